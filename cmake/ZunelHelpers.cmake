@@ -1,0 +1,23 @@
+# zunel_library(<name> SOURCES ... [LINKS ...] [PUBLIC_LINKS ...])
+# One library a subsystem folder, reachable as zunel::<name>.
+function(zunel_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;PUBLIC_LINKS" ${ARGN})
+  add_library(zunel_${name} STATIC ${ARG_SOURCES})
+  add_library(zunel::${name} ALIAS zunel_${name})
+  target_include_directories(zunel_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(zunel_${name} PUBLIC ${ARG_PUBLIC_LINKS} PRIVATE ${ARG_LINKS})
+endfunction()
+
+# zunel_test(<name> SOURCES ... LINKS ... [PROPERTIES ...])
+# A GoogleTest program; its cases are discovered into ctest.
+function(zunel_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS} zunel_test_main GTest::gtest GTest::gmock)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 120)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 30
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+endfunction()

@@ -1,0 +1,117 @@
+#include "platform/qt/linea_serie_qt.h"
+
+#include <chrono>
+
+namespace zunel {
+namespace {
+
+QSerialPort::Parity AParidadQt(Paridad p) {
+  switch (p) {
+    case Paridad::Par: return QSerialPort::EvenParity;
+    case Paridad::Impar: return QSerialPort::OddParity;
+    case Paridad::Marca: return QSerialPort::MarkParity;
+    case Paridad::Espacio: return QSerialPort::SpaceParity;
+    case Paridad::Ninguna: break;
+  }
+  return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits AParadaQt(int bits) {
+  if (bits == 2) return QSerialPort::TwoStop;
+  if (bits == 15) return QSerialPort::OneAndHalfStop;
+  return QSerialPort::OneStop;
+}
+
+}  // namespace
+
+LineaSerieQt::LineaSerieQt() = default;
+LineaSerieQt::~LineaSerieQt() { Cerrar(); }
+
+bool LineaSerieQt::Abrir(const std::string& ruta, const std::string& config) {
+  Cerrar();
+  auto leida = LeerConfigSerie(config);
+  if (!leida || ruta.empty()) return false;
+  puerto_.setPortName(QString::fromStdString(ruta));
+  if (!puerto_.open(QIODevice::ReadWrite)) {
+    puerto_.clearError();
+    return false;
+  }
+  bool aplicada = puerto_.setBaudRate(leida->baudios) &&
+                  puerto_.setParity(AParidadQt(leida->paridad)) &&
+                  puerto_.setDataBits(static_cast<QSerialPort::DataBits>(leida->bitsDatos)) &&
+                  puerto_.setStopBits(AParadaQt(leida->bitsParada)) &&
+                  puerto_.setFlowControl(QSerialPort::NoFlowControl);
+  if (!aplicada) {
+    Cerrar();
+    return false;
+  }
+  config_ = *leida;
+  return true;
+}
+
+void LineaSerieQt::Cerrar() {
+  if (puerto_.isOpen()) puerto_.close();
+  puerto_.clearError();
+  config_ = ConfigSerie{};
+}
+
+bool LineaSerieQt::EstaAbierta() const { return puerto_.isOpen(); }
+
+void LineaSerieQt::DescartarEntrada() {
+  if (!puerto_.isOpen()) return;
+  puerto_.clear(QSerialPort::Input);
+  VerificarError();
+}
+
+bool LineaSerieQt::Escribir(std::span<const uint8_t> bytes) {
+  if (!puerto_.isOpen()) return false;
+  qint64 escritos = puerto_.write(reinterpret_cast<const char*>(bytes.data()),
+                                  static_cast<qint64>(bytes.size()));
+  if (escritos != static_cast<qint64>(bytes.size())) {
+    VerificarError();
+    return false;
+  }
+  // Returns once the driver has the bytes; the wire time is the slave's to wait out.
+  bool ok = puerto_.waitForBytesWritten(1000);
+  VerificarError();
+  return ok && puerto_.isOpen();
+}
+
+void LineaSerieQt::Leer(std::vector<uint8_t>& destino, size_t total, std::chrono::microseconds espera) {
+  using namespace std::chrono;
+  const auto limite = steady_clock::now() + espera;
+  while (puerto_.isOpen() && destino.size() < total) {
+    // waitForReadyRead only wakes for bytes that arrive after the call.
+    if (puerto_.bytesAvailable() > 0) {
+      QByteArray llegados = puerto_.read(static_cast<qint64>(total - destino.size()));
+      destino.insert(destino.end(), llegados.begin(), llegados.end());
+      continue;
+    }
+    auto resta = duration_cast<milliseconds>(limite - steady_clock::now() + microseconds(999));
+    if (steady_clock::now() >= limite || resta.count() <= 0) break;
+    if (!puerto_.waitForReadyRead(static_cast<int>(resta.count()))) {
+      VerificarError();
+      if (puerto_.bytesAvailable() == 0 && steady_clock::now() >= limite) break;
+    }
+  }
+}
+
+ConfigSerie LineaSerieQt::Config() const { return config_; }
+
+void LineaSerieQt::VerificarError() {
+  switch (puerto_.error()) {
+    case QSerialPort::NoError:
+      return;
+    case QSerialPort::ResourceError:
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+      // The device has gone (a USB adapter pulled out): report the line as closed.
+      puerto_.close();
+      break;
+    default:
+      break;
+  }
+  puerto_.clearError();
+}
+
+}  // namespace zunel

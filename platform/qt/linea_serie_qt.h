@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QSerialPort>
+
+#include "platform/linea_serie.h"
+
+namespace zunel {
+
+// A serial line on QSerialPort: real ports and ptys alike.
+class LineaSerieQt final : public LineaSerie {
+ public:
+  LineaSerieQt();
+  ~LineaSerieQt() override;
+  bool Abrir(const std::string& ruta, const std::string& config) override;
+  void Cerrar() override;
+  bool EstaAbierta() const override;
+  void DescartarEntrada() override;
+  bool Escribir(std::span<const uint8_t> bytes) override;
+  void Leer(std::vector<uint8_t>& destino, size_t total, std::chrono::microseconds espera) override;
+  ConfigSerie Config() const override;
+
+ private:
+  void VerificarError();
+
+  QSerialPort puerto_;
+  ConfigSerie config_;
+};
+
+}  // namespace zunel

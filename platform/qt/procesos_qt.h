@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/procesos.h"
+
+namespace zunel {
+
+class ProcesosQt final : public Procesos {
+ public:
+  bool IniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos) override;
+};
+
+}  // namespace zunel

@@ -1,0 +1,29 @@
+#pragma once
+// Time comes in from outside: every wait and every clock reading of the logic goes through here.
+
+#include <chrono>
+
+namespace zunel {
+
+struct FechaHora {
+  int anio = 2000, mes = 1, dia = 1;
+  int hora = 0, minuto = 0, segundo = 0, milisegundo = 0;
+
+  double SegundosDesdeMedianoche() const {
+    return hora * 3600.0 + minuto * 60.0 + segundo + milisegundo / 1000.0;
+  }
+};
+
+class Reloj {
+ public:
+  using Instante = std::chrono::steady_clock::time_point;
+  virtual ~Reloj() = default;
+  // Monotonic time, for deadlines.
+  virtual Instante Ahora() = 0;
+  // Local wall-clock time, for stamps and the time of day.
+  virtual FechaHora HoraLocal() = 0;
+  // Blocking wait; no window events run meanwhile.
+  virtual void Dormir(std::chrono::microseconds duracion) = 0;
+};
+
+}  // namespace zunel

@@ -1,0 +1,81 @@
+#include "acquisition/crc_modbus.h"
+#include "acquisition/trama_modbus.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zunel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(CrcModbus, MatchesPublishedVectors) {
+  struct Caso {
+    const char* nombre;
+    Bytes trama;
+    uint8_t bajo, alto;
+  } casos[] = {
+      {"read 3 registers from 0x11", {0x11, 0x03, 0x00, 0x6B, 0x00, 0x03}, 0x76, 0x87},
+      {"read reply from 0x11", {0x11, 0x03, 0x06, 0xAE, 0x41, 0x56, 0x52, 0x43, 0x40}, 0x49, 0xAD},
+      {"exception reply", {0x11, 0x83, 0x02}, 0xC1, 0x34},
+      {"read 256 from slave 1", {0x01, 0x03, 0x01, 0x00, 0x00, 0x01}, 0x85, 0xF6},
+      {"write -1 to 876 of slave 7", {0x07, 0x10, 0x03, 0x6C, 0x00, 0x01, 0x02, 0xFF, 0xFF}, 0xB6, 0x2C},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto crc = CrcModbus(c.trama);
+    EXPECT_EQ(crc[0], c.bajo);
+    EXPECT_EQ(crc[1], c.alto);
+  }
+}
+
+TEST(TramaModbus, BuildsTheRequests) {
+  EXPECT_EQ(TramaLectura(1, 256, 1), (Bytes{0x01, 0x03, 0x01, 0x00, 0x00, 0x01, 0x85, 0xF6}));
+  EXPECT_EQ(TramaEscritura(7, 876, 1, -1),
+            (Bytes{0x07, 0x10, 0x03, 0x6C, 0x00, 0x01, 0x02, 0xFF, 0xFF, 0xB6, 0x2C}));
+}
+
+TEST(Conversion16, KeepsTheBits) {
+  EXPECT_EQ(ASigno16(0xFFFF), -1);
+  EXPECT_EQ(ASigno16(0x8000), -32768);
+  EXPECT_EQ(ASigno16(32767), 32767);
+  EXPECT_EQ(ASinSigno16(-1), 0xFFFF);
+  EXPECT_EQ(ASinSigno16(-32768), 0x8000);
+  EXPECT_EQ(ASinSigno16(5), 5);
+}
+
+TEST(TramaModbus, ReplyLengths) {
+  Bytes leer = TramaLectura(1, 256, 1);
+  EXPECT_EQ(LargoRespuesta(leer, {}), 7u);
+  EXPECT_EQ(LargoRespuesta(leer, {0x01, 0x83}), 5u);
+  EXPECT_EQ(LargoRespuesta(TramaLectura(1, 256, 3), {}), 11u);
+  EXPECT_EQ(LargoRespuesta(TramaLectura(1, 256, 60000), {}), kMaximoTrama);
+  EXPECT_EQ(LargoRespuesta(TramaEscritura(1, 876, 1, 5), {0x01}), 8u);
+}
+
+TEST(TramaModbus, JudgesReplies) {
+  Bytes pedido = TramaLectura(5, 256, 1);
+  struct Caso {
+    const char* nombre;
+    Bytes respuesta;
+    ResultadoRespuesta esperado;
+  } casos[] = {
+      {"good", {5, 3, 2, 0x00, 0xD7, 0, 0}, ResultadoRespuesta::Correcta},
+      {"good without CRC", {5, 3, 2, 0x00, 0xD7}, ResultadoRespuesta::Correcta},
+      {"empty", {}, ResultadoRespuesta::SinRespuesta},
+      {"other slave", {6, 3, 2, 0, 1, 0, 0}, ResultadoRespuesta::OtroEsclavo},
+      {"exception", {5, 0x83, 2, 0, 0}, ResultadoRespuesta::Excepcion},
+      {"other function", {5, 4, 2, 0, 1, 0, 0}, ResultadoRespuesta::OtraFuncion},
+      {"address only", {5}, ResultadoRespuesta::Corta},
+      {"four bytes", {5, 3, 2, 0}, ResultadoRespuesta::Corta},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(JuzgarRespuesta(pedido, c.respuesta), c.esperado);
+  }
+  EXPECT_EQ(PrimerRegistro({5, 3, 2, 0xFF, 0xFF}), 0xFFFF);
+}
+
+}  // namespace
+}  // namespace zunel

@@ -1,0 +1,47 @@
+#include "platform/numeros.h"
+
+#include <gtest/gtest.h>
+
+namespace zunel {
+namespace {
+
+TEST(NumeroInicial, TakesTheLongestLeadingNumber) {
+  struct Caso {
+    const char* texto;
+    double esperado;
+  } casos[] = {
+      {"12.5", 12.5}, {"  7abc", 7},   {"-3", -3},    {"+4", 4},      {".5", 0.5},  {"3.", 3},
+      {"abc", 0},     {"", 0},         {"COM1", 0},   {"1.2.3", 1.2}, {"-", 0},     {"-.", 0},
+      {"\t42,1", 42}, {"0.25,x", 0.25}, {"1e5", 1},   {"9600,N,8,1", 9600},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_DOUBLE_EQ(NumeroInicial(c.texto), c.esperado);
+  }
+  EXPECT_TRUE(EmpiezaConNumero(" 5"));
+  EXPECT_FALSE(EmpiezaConNumero("Estado Analogo"));
+}
+
+TEST(RedondearPar, HalvesGoToTheEvenNeighbour) {
+  EXPECT_EQ(RedondearPar(0.5), 0);
+  EXPECT_EQ(RedondearPar(1.5), 2);
+  EXPECT_EQ(RedondearPar(2.5), 2);
+  EXPECT_EQ(RedondearPar(-2.5), -2);
+  EXPECT_EQ(RedondearPar(2.6), 3);
+  EXPECT_EQ(RedondearInt16(32767.4), 32767);
+  EXPECT_EQ(RedondearInt16(32767.6), std::nullopt);
+  EXPECT_EQ(RedondearInt16(-32768.5), -32768);
+  EXPECT_EQ(RedondearInt16(-32768.6), std::nullopt);
+}
+
+TEST(TextoNumero, ShortestFormWithTheGivenSeparator) {
+  EXPECT_EQ(TextoNumero(0.5, 7), "0.5");
+  EXPECT_EQ(TextoNumero(1.0, 7), "1");
+  EXPECT_EQ(TextoNumero(-55.5, 15), "-55.5");
+  EXPECT_EQ(TextoNumero(21.5, 15, ','), "21,5");
+  EXPECT_EQ(TextoNumero(static_cast<float>(0.1), 7), "0.1");
+  EXPECT_EQ(TextoNumero(1234.5678, 7), "1234.568");
+}
+
+}  // namespace
+}  // namespace zunel

@@ -1,0 +1,9 @@
+// GoogleTest entry point with a Qt application object, which QSerialPort and the widgets need.
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  QCoreApplication app(argc, argv);
+  return RUN_ALL_TESTS();
+}

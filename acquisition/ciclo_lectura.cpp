@@ -1,0 +1,141 @@
+#include "acquisition/ciclo_lectura.h"
+
+#include <cmath>
+#include <string>
+
+#include "platform/numeros.h"
+
+namespace zunel {
+
+CicloAdquisicion::CicloAdquisicion(Dependencias d) : d_(d) {}
+
+void CicloAdquisicion::TickTimer1() {
+  auto& estado = d_.estado;
+  if (!estado.CicloEnCurso) {
+    if (estado.EscrituraEnCurso) return;
+    CicloLectura();
+    int mes = d_.reloj.HoraLocal().mes;
+    if (mes != estado.MesRevisado) {
+      d_.pasos.MantenimientoBase();
+      estado.MesRevisado = static_cast<int16_t>(mes);
+    }
+    if (estado.ValorFalsoDesde != 0) {
+      estado.CicloEnCurso = true;
+      d_.ui.ProcesarEventos();
+      d_.pasos.PublicarFecha(d_.reloj.HoraLocal());
+      d_.reloj.Dormir(kPausaTrasFecha);
+      estado.CicloEnCurso = false;
+    }
+  }
+  if (!estado.EscrituraEnCurso) d_.pasos.ColaEscritura();
+}
+
+void CicloAdquisicion::Escalar(Lectura& punto) const {
+  const auto& e = d_.escalas;
+  for (int j = 0; j <= e.UltimaEscala && j < TablaEscalas::kCapacidad; ++j) {
+    const Escala& escala = e.Escalas[j];
+    if (punto.NombreModulo.find(escala.EscalaNombre) == std::string::npos) continue;
+    if (punto.Valor > kSinLectura) {
+      float valor = punto.Valor;
+      if (valor > escala.EscalaMaximo) valor = static_cast<float>(RedondearPar(escala.EscalaMaximo));
+      // A scaled value that does not fit 16 bits is no reading.
+      auto escalado = RedondearInt16(valor * escala.EscalaFactor);
+      punto.Valor = escalado ? *escalado : kSinLectura;
+    }
+    return;
+  }
+}
+
+void CicloAdquisicion::CicloLectura() {
+  auto& estado = d_.estado;
+  auto& tabla = d_.tabla;
+  auto& controles = d_.controles;
+  if (estado.CicloEnCurso) return;
+  estado.CicloEnCurso = true;
+  const double t0 = d_.reloj.HoraLocal().SegundosDesdeMedianoche();
+
+  if (tabla.NumLecturas > 1) controles.ProgresoMaximo = tabla.NumLecturas - 1;
+  d_.puertos.Estado.YaAvisado = false;
+  int fallas = 0;
+
+  const int total = tabla.NumLecturas;
+  for (int i = 0; i < total && i < TablaPuntos::kCapacidad; ++i) {
+    Lectura& punto = tabla.Lecturas[i];
+    const int16_t anterior = punto.Valor;
+    punto.Valor = static_cast<int16_t>(d_.lector.LeerPunto(punto.DirModulo, punto.DirTipo, 1));
+    Escalar(punto);
+    if (punto.Valor == kSinLectura) {
+      if (estado.NoGeneraCRC && punto.Errores < 10) {
+        punto.Valor = anterior;
+      } else {
+        ++fallas;
+        if (i == 0) d_.puertos.AbrirPuerto(punto.DirModulo > 250 ? 1 : 0);
+      }
+      if (punto.Errores < INT16_MAX) ++punto.Errores;
+    } else {
+      punto.Errores = 0;
+    }
+    if (i % 2 == 1 && i <= controles.ProgresoMaximo) controles.ProgresoValor = i;
+  }
+
+  d_.pasos.GuardarLecturas();
+
+  const double t1 = d_.reloj.HoraLocal().SegundosDesdeMedianoche();
+  float segundos = static_cast<float>(std::floor((t1 - t0) * 100.0) / 100.0);
+  if (segundos <= 0) segundos = 1;  // across midnight
+  const int num = tabla.NumLecturas;
+  const float velocidad = static_cast<float>(std::floor(num * 10.0 / segundos) / 10.0);
+  const std::string textoSegundos = TextoNumero(segundos, 7, SeparadorDecimal);
+  const std::string textoVelocidad = TextoNumero(velocidad, 7, SeparadorDecimal);
+  const int buenos = num - fallas;
+
+  if (fallas == num) {
+    d_.puertos.ReabrirPuerto(0);
+    d_.puertos.ReabrirPuerto(1);
+    if (++estado.Reconexiones > 20) {
+      estado.Reconexiones = 0;
+      if (controles.chkDevCon) {
+        d_.puertos.ReiniciarDevCon();
+        d_.registro.Registrar("Reconectando DEVCON ", true);
+      }
+    }
+    d_.registro.Registrar("No me pude conectar.. reconectando otra vez ", true);
+    d_.puertos.MostrarEstado(2);
+  } else {
+    if (d_.registro.GenerarLog()) {
+      d_.registro.Registrar("Ok " + textoSegundos + " (seg). ---   Velocidad :" + textoVelocidad +
+                                " (SensoresxSeg). ---   Lectura :" + std::to_string(buenos) + " de " +
+                                std::to_string(num),
+                            false);
+    }
+    d_.puertos.MostrarEstado(0);
+  }
+
+  if (d_.ui.VentanaVisible()) Mostrar(textoSegundos, textoVelocidad, buenos);
+  estado.CicloEnCurso = false;
+}
+
+void CicloAdquisicion::Mostrar(const std::string& segundos, const std::string& velocidad, int buenos) {
+  auto& controles = d_.controles;
+  const auto& tabla = d_.tabla;
+  const int num = tabla.NumLecturas;
+  controles.TextTiempo = segundos + " (seg). --- ";
+  controles.TextTiempo += "  Velocidad :" + velocidad + " (SensoresxSeg). --- ";
+  controles.TextTiempo += "  Lectura :" + std::to_string(buenos) + " de " + std::to_string(num);
+  if (num > 0 && controles.ProgresoMaximo >= num - 1) controles.ProgresoValor = num - 1;
+
+  std::string temperaturas = "Temp :";
+  for (int i = 0; i < num && i < TablaPuntos::kCapacidad; ++i) {
+    const Lectura& p = tabla.Lecturas[i];
+    const std::string v = TextoNumero(p.Valor / 10.0, 15, SeparadorDecimal);
+    switch (p.DirTipo) {
+      case 1: temperaturas += v + " / "; break;
+      case 2: temperaturas += "(" + v + ") / "; break;
+      case 3: temperaturas += "*" + v + "* / "; break;
+      default: break;
+    }
+  }
+  d_.registro.Registrar(temperaturas, false);
+}
+
+}  // namespace zunel

@@ -1,0 +1,51 @@
+#pragma once
+// The acquisition cycle over the point table, and the tick of Timer1 that drives it.
+
+#include <chrono>
+#include <string>
+
+#include "acquisition/controles_adquisicion.h"
+#include "acquisition/estado_ciclo.h"
+#include "acquisition/lectura_punto.h"
+#include "acquisition/pasos_ciclo.h"
+#include "acquisition/puertos.h"
+#include "acquisition/registro_eventos.h"
+#include "acquisition/tabla_puntos.h"
+#include "platform/interfaz_usuario.h"
+#include "platform/reloj.h"
+
+namespace zunel {
+
+class CicloAdquisicion {
+ public:
+  static constexpr std::chrono::milliseconds kIntervaloTimer1{1000};
+  static constexpr std::chrono::milliseconds kPausaTrasFecha{1000};
+
+  struct Dependencias {
+    TablaPuntos& tabla;
+    const TablaEscalas& escalas;
+    EstadoCiclo& estado;
+    LectorPuntos& lector;
+    Puertos& puertos;
+    RegistroEventos& registro;
+    ControlesAdquisicion& controles;
+    InterfazUsuario& ui;
+    Reloj& reloj;
+    PasosCiclo& pasos;
+  };
+  explicit CicloAdquisicion(Dependencias d);
+
+  void CicloLectura();
+  void TickTimer1();
+
+  // The system's decimal separator, for the numbers shown and logged.
+  char SeparadorDecimal = '.';
+
+ private:
+  void Escalar(Lectura& punto) const;
+  void Mostrar(const std::string& segundos, const std::string& velocidad, int buenos);
+
+  Dependencias d_;
+};
+
+}  // namespace zunel

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zunel {
+
+// Module-level state of the acquisition cycle; all starts at 0 or false.
+struct EstadoCiclo {
+  bool CicloEnCurso = false;      // a cycle, or the timer's date post, is running
+  bool EscrituraEnCurso = false;  // the write-back queue is running; set by its owner
+  bool NoGeneraCRC = false;       // hold the last good value over failures
+  int16_t ValorFalsoDesde = 0;    // first simulated address; the date is posted only while non-zero
+  int16_t Reconexiones = 0;       // all-failed cycles since start or the last device restart
+  int16_t MesRevisado = 0;        // month of the last database size check
+};
+
+}  // namespace zunel

@@ -1,0 +1,59 @@
+#include "acquisition/lectura_punto.h"
+
+#include "acquisition/tabla_puntos.h"
+
+namespace zunel {
+namespace {
+
+constexpr int32_t kRegistroValor = 256;
+constexpr int32_t kRegistroEstado = 257;
+constexpr int32_t kRegistroDigital = 1280;
+// Analog channels are tenths of a degree: 1500 is 150.0.
+constexpr int32_t kLimiteAnalogo = 1500;
+
+}  // namespace
+
+LectorPuntos::LectorPuntos(MaestroModbus& maestro, Puertos& puertos) : maestro_(maestro), puertos_(puertos) {}
+
+void LectorPuntos::Avisar(const char* texto, int32_t direccion, int32_t valor) {
+  puertos_.AvisoDesconexion(texto + std::to_string(direccion) + " = " + std::to_string(valor));
+}
+
+int32_t LectorPuntos::LeerConReintento(int32_t direccion, int32_t registro, int32_t cantidad,
+                                       const char* mensaje) {
+  int32_t valor = maestro_.LeerRegistro(direccion, registro, cantidad, respuesta_);
+  if (valor != kSinLectura) return valor;
+  Avisar(mensaje, direccion, valor);
+  return maestro_.LeerRegistro(direccion, registro, cantidad, respuesta_);
+}
+
+int32_t LectorPuntos::LeerAnalogo(int32_t direccion, int32_t cantidad, bool avisar) {
+  int32_t valor = maestro_.LeerRegistro(direccion, kRegistroValor, cantidad, respuesta_);
+  int32_t estado = maestro_.LeerRegistro(direccion, kRegistroEstado, cantidad, respuesta_);
+  // Both low status bits set: the module flags the channel as bad. A failed status read
+  // (-555) has the low bits 01 and passes.
+  if ((estado & 3) == 3) {
+    if (avisar) Avisar("Lectura CRC incorrecta ", direccion, valor);
+    return kSinLectura;
+  }
+  if (!(valor > kSinLectura && valor < kLimiteAnalogo)) {
+    if (avisar) Avisar("Lectura error o fuera de escala ", direccion, valor);
+    return kSinLectura;
+  }
+  return valor;
+}
+
+int32_t LectorPuntos::LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad) {
+  if (tipo == kTipoDigital) {
+    return LeerConReintento(direccion, kRegistroDigital, cantidad, "Lectura incorrecta modulo digital ");
+  }
+  if (tipo == kTipoAnalogoSinCrc || tipo > 100) {
+    int32_t registro = tipo == kTipoAnalogoSinCrc ? kRegistroValor : tipo;
+    return LeerConReintento(direccion, registro, cantidad, "Lectura incorrecta modulo analogo ");
+  }
+  int32_t valor = LeerAnalogo(direccion, cantidad, true);
+  if (valor != kSinLectura) return valor;
+  return LeerAnalogo(direccion, cantidad, false);
+}
+
+}  // namespace zunel

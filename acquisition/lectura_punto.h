@@ -1,0 +1,36 @@
+#pragma once
+// Turns one point into one value by its type code.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "acquisition/modbus_maestro.h"
+#include "acquisition/puertos.h"
+
+namespace zunel {
+
+// Type codes of DirTipo.
+constexpr int16_t kTipoAnalogo = 1;        // value 256 and status 257
+constexpr int16_t kTipoDigital = 2;        // register 1280
+constexpr int16_t kTipoAnalogoSinCrc = 3;  // register 256 alone
+// Codes above 100 read the register with that number; any other code reads like 1.
+
+class LectorPuntos {
+ public:
+  LectorPuntos(MaestroModbus& maestro, Puertos& puertos);
+
+  // The reading, or -555 when there is none; never fails.
+  int32_t LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad);
+
+ private:
+  int32_t LeerConReintento(int32_t direccion, int32_t registro, int32_t cantidad, const char* mensaje);
+  int32_t LeerAnalogo(int32_t direccion, int32_t cantidad, bool avisar);
+  void Avisar(const char* texto, int32_t direccion, int32_t valor);
+
+  MaestroModbus& maestro_;
+  Puertos& puertos_;
+  std::vector<uint8_t> respuesta_;
+};
+
+}  // namespace zunel

@@ -1,0 +1,129 @@
+#include "acquisition/modbus_maestro.h"
+
+#include <algorithm>
+#include <string>
+
+#include "acquisition/crc_modbus.h"
+#include "acquisition/tabla_puntos.h"
+
+namespace zunel {
+namespace {
+
+ResultadoTransaccion DeRespuesta(ResultadoRespuesta r) {
+  switch (r) {
+    case ResultadoRespuesta::Correcta: return ResultadoTransaccion::Correcta;
+    case ResultadoRespuesta::SinRespuesta: return ResultadoTransaccion::SinRespuesta;
+    case ResultadoRespuesta::OtroEsclavo: return ResultadoTransaccion::OtroEsclavo;
+    case ResultadoRespuesta::OtraFuncion: return ResultadoTransaccion::OtraFuncion;
+    case ResultadoRespuesta::Excepcion: return ResultadoTransaccion::Excepcion;
+    case ResultadoRespuesta::Corta: return ResultadoTransaccion::Corta;
+  }
+  return ResultadoTransaccion::SinRespuesta;
+}
+
+bool EnRango16(int32_t n) { return n >= 0 && n <= 65535; }
+
+}  // namespace
+
+MaestroModbus::MaestroModbus(Puertos& puertos, Reloj& reloj, InterfazUsuario& ui, const EstadoCiclo& estado)
+    : puertos_(puertos), reloj_(reloj), ui_(ui), estado_(estado) {}
+
+bool MaestroModbus::Separar(int32_t direccion, Destino& destino) {
+  // Addresses above 500 do not fit the address byte of line 1; 0 would be a broadcast.
+  if (direccion < 1 || direccion > 500) return false;
+  destino.linea = direccion > 250 ? 1 : 0;
+  destino.esclavo = static_cast<uint8_t>(direccion > 250 ? direccion - 250 : direccion);
+  return true;
+}
+
+void MaestroModbus::EsperarSilencio(int linea) {
+  // RTU frames are delimited by 3.5 characters of silence; above 19200 baud a fixed 1.75 ms.
+  ConfigSerie c = puertos_.Linea(linea).Config();
+  auto silencio = c.baudios > 19200 ? std::chrono::microseconds(1750)
+                                    : std::chrono::microseconds(35LL * c.BitsPorCaracter() * 100000 / c.baudios);
+  auto listo = finUltimaTrama_[linea] + silencio;
+  auto ahora = reloj_.Ahora();
+  if (ahora < listo) reloj_.Dormir(std::chrono::duration_cast<std::chrono::microseconds>(listo - ahora));
+}
+
+ResultadoTransaccion MaestroModbus::Transaccion(int linea, const std::vector<uint8_t>& pedido,
+                                                std::chrono::microseconds ventana,
+                                                std::vector<uint8_t>& respuesta) {
+  respuesta.clear();
+  LineaSerie& l = puertos_.Linea(linea);
+  if (!l.EstaAbierta()) return ResultadoTransaccion::LineaCerrada;
+
+  EsperarSilencio(linea);
+  // A late reply to an earlier request must not become the start of this one's.
+  l.DescartarEntrada();
+  if (!l.Escribir(pedido)) {
+    finUltimaTrama_[linea] = reloj_.Ahora();
+    return ResultadoTransaccion::ErrorEscritura;
+  }
+  const auto limite = reloj_.Ahora() + ventana;
+  size_t necesarios = kLargoExcepcion;  // the shortest complete reply
+  while (true) {
+    auto resta = std::chrono::duration_cast<std::chrono::microseconds>(limite - reloj_.Ahora());
+    if (resta.count() <= 0) break;
+    l.Leer(respuesta, necesarios, resta);
+    if (respuesta.size() < necesarios) break;
+    size_t completo = LargoRespuesta(pedido, respuesta);
+    if (respuesta.size() >= completo) break;
+    necesarios = completo;
+  }
+  finUltimaTrama_[linea] = reloj_.Ahora();
+  return DeRespuesta(JuzgarRespuesta(pedido, respuesta));
+}
+
+int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
+                                    std::vector<uint8_t>& respuesta) {
+  if (direccion >= estado_.ValorFalsoDesde) {
+    ultimo_ = ResultadoTransaccion::Simulada;
+    // Kept within the range every reading has, even for the highest addresses.
+    if (registro == 256) return std::min(direccion + 50, 30000);
+    if (registro == 257) return 3030;
+    return 223;
+  }
+
+  Destino d{};
+  const bool valida = Separar(direccion, d) && EnRango16(registro) && EnRango16(cantidad);
+  const int32_t reducida = direccion > 250 ? direccion - 250 : direccion;
+  if (!valida) {
+    respuesta.clear();
+    ultimo_ = ResultadoTransaccion::DireccionInvalida;
+  } else {
+    auto pedido = TramaLectura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad));
+    ultimo_ = Transaccion(d.linea, pedido, kVentanaLectura, respuesta);
+    // Only now, with the reply read, may a nested tick use the line.
+    ui_.ProcesarEventos();
+  }
+
+  if (ultimo_ != ResultadoTransaccion::Correcta) {
+    puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " + std::to_string(reducida));
+    return kSinLectura;
+  }
+  int32_t valor = ASigno16(PrimerRegistro(respuesta));
+  if (valor < -30000 || valor > 30000) {
+    valor = valor < 0 ? -30000 : 30000;
+    puertos_.AvisoDesconexion("Lectura fuera de escala " + std::to_string(reducida) + " = " +
+                              std::to_string(valor));
+  }
+  return valor;
+}
+
+int32_t MaestroModbus::EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad, int16_t valor,
+                                        std::vector<uint8_t>& respuesta) {
+  Destino d{};
+  if (!Separar(direccion, d) || !EnRango16(registro) || !EnRango16(cantidad)) {
+    respuesta.clear();
+    ultimo_ = ResultadoTransaccion::DireccionInvalida;
+    return kSinLectura;
+  }
+  auto pedido = TramaEscritura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad), valor);
+  ultimo_ = Transaccion(d.linea, pedido, kVentanaEscritura, respuesta);
+  ui_.ProcesarEventos();
+  if (ultimo_ != ResultadoTransaccion::Correcta) return kSinLectura;
+  return PrimerRegistro(respuesta);
+}
+
+}  // namespace zunel

@@ -1,0 +1,40 @@
+#pragma once
+// The acquisition engine as one owner of its state: the point and scale tables, the cycle's
+// flags, the control model, and the objects that work on them.
+
+#include <array>
+#include <filesystem>
+
+#include "acquisition/ciclo_lectura.h"
+#include "acquisition/controles_adquisicion.h"
+#include "acquisition/estado_ciclo.h"
+#include "acquisition/lectura_punto.h"
+#include "acquisition/modbus_maestro.h"
+#include "acquisition/pasos_ciclo.h"
+#include "acquisition/puertos.h"
+#include "acquisition/registro_eventos.h"
+#include "acquisition/tabla_puntos.h"
+
+namespace zunel {
+
+struct MotorAdquisicion {
+  MotorAdquisicion(std::array<LineaSerie*, 2> lineas, InterfazUsuario& ui, Reloj& reloj, Procesos& procesos,
+                   PasosCiclo& pasos, const std::filesystem::path& carpetaPrograma)
+      : registro(ui, reloj, controles.TextDebug, carpetaPrograma / "zunel.log"),
+        puertos(lineas, controles, ui, procesos, carpetaPrograma),
+        maestro(puertos, reloj, ui, estado),
+        lector(maestro, puertos),
+        ciclo({tabla, escalas, estado, lector, puertos, registro, controles, ui, reloj, pasos}) {}
+
+  ControlesAdquisicion controles;
+  EstadoCiclo estado;
+  TablaPuntos tabla;
+  TablaEscalas escalas;
+  RegistroEventos registro;
+  Puertos puertos;
+  MaestroModbus maestro;
+  LectorPuntos lector;
+  CicloAdquisicion ciclo;
+};
+
+}  // namespace zunel

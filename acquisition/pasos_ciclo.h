@@ -1,0 +1,21 @@
+#pragma once
+// What the timer tick and the cycle hand over to the data store and the web publication.
+
+#include "platform/reloj.h"
+
+namespace zunel {
+
+class PasosCiclo {
+ public:
+  virtual ~PasosCiclo() = default;
+  // The reading persistence, once per cycle after the last point.
+  virtual void GuardarLecturas() {}
+  // The write-back queue.
+  virtual void ColaEscritura() {}
+  // The database size maintenance, on the first tick of each month.
+  virtual void MantenimientoBase() {}
+  // The time-stamp post of the tick.
+  virtual void PublicarFecha(const FechaHora&) {}
+};
+
+}  // namespace zunel

@@ -1,0 +1,53 @@
+#pragma once
+// Opening and recovering the two serial lines, the device restart, the status icon and the
+// once-per-cycle alarm box.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "acquisition/controles_adquisicion.h"
+#include "platform/interfaz_usuario.h"
+#include "platform/linea_serie.h"
+#include "platform/procesos.h"
+
+namespace zunel {
+
+struct EstadoPuertos {
+  int16_t EstadoIconos = 0;  // last state shown in the tray; start-up sets -1
+  bool AvisarCadaDesconexion = false;
+  bool YaAvisado = false;  // the alarm box has been shown in this cycle
+};
+
+// The device a port text names: a text starting with "/" is the path itself; otherwise its
+// leading number n is COMn, /dev/ttyS(n-1). Empty when it names no port (0, no number).
+std::string RutaPuerto(std::string_view textcom);
+
+class Puertos {
+ public:
+  Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
+          Procesos& procesos, std::filesystem::path carpetaPrograma);
+
+  void AbrirPuerto(int linea);
+  void ReabrirPuerto(int linea);
+  void ReiniciarDevCon();
+  void MostrarEstado(int16_t estado);
+  void AvisoDesconexion(std::string_view texto);
+
+  LineaSerie& Linea(int linea) { return *lineas_[linea & 1]; }
+  EstadoPuertos Estado;
+
+ private:
+  void AplicarAjustes(int linea);
+  void MostrarApertura(int linea);
+
+  std::array<LineaSerie*, 2> lineas_;
+  ControlesAdquisicion& controles_;
+  InterfazUsuario& ui_;
+  Procesos& procesos_;
+  std::filesystem::path carpeta_;
+};
+
+}  // namespace zunel

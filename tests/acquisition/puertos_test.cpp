@@ -1,0 +1,112 @@
+#include "acquisition/puertos.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fakes.h"
+#include "tests/support/linea_falsa.h"
+
+namespace zunel {
+namespace {
+
+struct PuertosPrueba : ::testing::Test {
+  prueba::LineaFalsa l0, l1;
+  ControlesAdquisicion controles;
+  prueba::InterfazFalsa ui;
+  prueba::ProcesosFalsos procesos;
+  Puertos puertos{{&l0, &l1}, controles, ui, procesos, "/opt/zunel"};
+};
+
+TEST(RutaPuerto, MapsPortTexts) {
+  struct Caso {
+    const char* texto;
+    const char* ruta;
+  } casos[] = {
+      {"1", "/dev/ttyS0"}, {" 3", "/dev/ttyS2"}, {"2.6", "/dev/ttyS2"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"COM1", ""},        {"0", ""},            {"-1", ""},           {"", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(RutaPuerto(c.texto), c.ruta);
+  }
+}
+
+TEST_F(PuertosPrueba, AnEmptyPortTextLeavesTheLineAlone) {
+  controles.Textcom = {"/dev/pts/90", ""};
+  puertos.AbrirPuerto(0);
+  puertos.AbrirPuerto(1);
+  puertos.ReabrirPuerto(1);
+  EXPECT_EQ(l0.aperturas.size(), 1u);
+  EXPECT_TRUE(l1.aperturas.empty());
+  EXPECT_EQ(l1.cierres, 0);
+  EXPECT_EQ(controles.Image3Visible, (std::array<bool, 2>{false, true}));
+}
+
+TEST_F(PuertosPrueba, AFailedOpenShowsTheConnectionProblem) {
+  struct Caso {
+    const char* nombre;
+    const char* puerto;
+    const char* ajustes;
+  } casos[] = {{"letters before the number", "COM1", "9600,N,8,1"},
+               {"settings that cannot be applied", "/dev/pts/90", "9600,Q,8,1"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    puertos.Estado.EstadoIconos = -1;
+    controles.Image3Visible = {false, true};
+    controles.Textcom[0] = c.puerto;
+    controles.Textcomcfg[0] = c.ajustes;
+    puertos.AbrirPuerto(0);
+    EXPECT_FALSE(l0.EstaAbierta());
+    EXPECT_EQ(ui.icono, "/opt/zunel/conexion.ico");
+    EXPECT_EQ(controles.Image3Visible, (std::array<bool, 2>{true, false}));
+  }
+}
+
+TEST_F(PuertosPrueba, ReopeningHangsUpFirst) {
+  controles.Textcom[0] = "/dev/pts/90";
+  puertos.AbrirPuerto(0);
+  puertos.ReabrirPuerto(0);
+  ASSERT_EQ(l0.escritos.size(), 1u);
+  EXPECT_EQ(std::string(l0.escritos[0].begin(), l0.escritos[0].end()), "ATH\r\n");
+  EXPECT_TRUE(l0.EstaAbierta());
+  EXPECT_EQ(l0.aperturas.size(), 2u);
+}
+
+TEST_F(PuertosPrueba, TheDeviceRestartRunsWithoutAShell) {
+  controles.txtDevcon = "ACPI\\PNP0501\" & rm -rf / & \"";
+  puertos.ReiniciarDevCon();
+  ASSERT_EQ(procesos.iniciados.size(), 1u);
+  EXPECT_EQ(procesos.iniciados[0].first, "/opt/zunel/devcon");
+  EXPECT_EQ(procesos.iniciados[0].second, (std::vector<std::string>{"restart", controles.txtDevcon}));
+}
+
+TEST_F(PuertosPrueba, TheTrayIconLoadsOnlyOnAChangeOfState) {
+  puertos.Estado.EstadoIconos = -1;
+  puertos.MostrarEstado(0);
+  puertos.MostrarEstado(0);
+  puertos.MostrarEstado(1);
+  puertos.MostrarEstado(7);
+  EXPECT_EQ(ui.iconosPedidos, (std::vector<std::string>{"/opt/zunel/ok.ico", "/opt/zunel/bad.ico"}));
+
+  ui.iconoDisponible = false;
+  puertos.MostrarEstado(2);
+  EXPECT_EQ(ui.icono, "/opt/zunel/bad.ico");  // a missing file leaves the tray as it was
+}
+
+TEST_F(PuertosPrueba, OneAlarmBoxPerCycleAndOnlyWhenAsked) {
+  puertos.AvisoDesconexion("uno");
+  EXPECT_TRUE(ui.mensajes.empty());
+
+  puertos.Estado.AvisarCadaDesconexion = true;
+  for (const char* t : {"primero", "segundo", "tercero"}) puertos.AvisoDesconexion(t);
+  ASSERT_EQ(ui.mensajes.size(), 1u);
+  EXPECT_EQ(ui.mensajes[0].first, "Error de Desconexion (detenido!)");
+  EXPECT_EQ(ui.mensajes[0].second,
+            "primero\r\nPueden existir mas sensores con problema, \r\n solo se notificara uno por ronda");
+
+  puertos.Estado.YaAvisado = false;  // the next cycle
+  puertos.AvisoDesconexion("cuarto");
+  EXPECT_EQ(ui.mensajes.size(), 2u);
+}
+
+}  // namespace
+}  // namespace zunel

@@ -1,0 +1,124 @@
+// The master's read path fed with replies that no well-behaved slave sends.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "acquisition/modbus_maestro.h"
+#include "acquisition/lectura_punto.h"
+#include "tests/support/fakes.h"
+#include "tests/support/linea_falsa.h"
+
+namespace zunel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct RespuestasPrueba : ::testing::Test {
+  RespuestasPrueba() {
+    controles.Textcom = {"/dev/pts/90", "/dev/pts/91"};
+    puertos.AbrirPuerto(0);
+    puertos.AbrirPuerto(1);
+    estado.ValorFalsoDesde = 9999;
+    puertos.Estado.AvisarCadaDesconexion = true;
+    reloj.maximoReal = std::chrono::microseconds(0);  // the line is no wire: no silence to keep
+  }
+  prueba::LineaFalsa l0, l1;
+  ControlesAdquisicion controles;
+  prueba::InterfazFalsa ui;
+  prueba::RelojPrueba reloj;
+  prueba::ProcesosFalsos procesos;
+  EstadoCiclo estado;
+  Puertos puertos{{&l0, &l1}, controles, ui, procesos, "/opt/zunel"};
+  MaestroModbus maestro{puertos, reloj, ui, estado};
+  Bytes respuesta;
+
+  int32_t Leer(Bytes r, int32_t direccion = 5) {
+    l0.respuestas.push_back(std::move(r));
+    puertos.Estado.YaAvisado = false;
+    ui.mensajes.clear();
+    return maestro.LeerRegistro(direccion, 256, 1, respuesta);
+  }
+  std::string Mensaje() const { return ui.mensajes.empty() ? "" : ui.mensajes[0].second.substr(0, ui.mensajes[0].second.find('\r')); }
+};
+
+TEST_F(RespuestasPrueba, JudgesRepliesAsTheMasterMust) {
+  struct Caso {
+    const char* nombre;
+    Bytes respuesta;
+    int32_t valor;
+    const char* mensaje;
+  } casos[] = {
+      {"good", {5, 3, 2, 0x00, 0xD7, 0, 0}, 215, ""},
+      {"FF FF", {5, 3, 2, 0xFF, 0xFF, 0, 0}, -1, ""},
+      {"75 31 over the top", {5, 3, 2, 0x75, 0x31, 0, 0}, 30000, "Lectura fuera de escala 5 = 30000"},
+      {"80 00 under the bottom", {5, 3, 2, 0x80, 0x00, 0, 0}, -30000, "Lectura fuera de escala 5 = -30000"},
+      {"-555 from the device", {5, 3, 2, 0xFD, 0xD5, 0, 0}, -555, ""},
+      {"exception", {5, 0x83, 2, 0, 0}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {"other slave", {6, 3, 2, 0, 1, 0, 0}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {"silent", {}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {"echo but four bytes", {5, 3, 2, 0}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {"echo but two bytes", {5, 3}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    EXPECT_EQ(Leer(c.respuesta), c.valor);
+    EXPECT_EQ(Mensaje(), c.mensaje);
+  }
+}
+
+TEST_F(RespuestasPrueba, StaleInputIsDroppedBeforeEachRequest) {
+  int antes = l0.descartes;
+  // An oversized reply: its unread rest must not become the next reply.
+  Bytes larga{5, 3, 2, 0, 10, 0, 0};
+  larga.insert(larga.end(), 50, 0x05);
+  EXPECT_EQ(Leer(larga), 10);
+  EXPECT_EQ(Leer({5, 3, 2, 0, 20, 0, 0}), 20);
+  EXPECT_EQ(l0.descartes - antes, 2);
+}
+
+TEST_F(RespuestasPrueba, AddressesThatNoLineCanCarrySendNothing) {
+  for (int32_t direccion : {0, -3, 501, 9000}) {
+    SCOPED_TRACE(direccion);
+    size_t escritos = l0.escritos.size() + l1.escritos.size();
+    EXPECT_EQ(Leer({}, direccion), -555);
+    EXPECT_EQ(maestro.EscribirRegistro(direccion, 876, 1, 5, respuesta), -555);
+    EXPECT_EQ(l0.escritos.size() + l1.escritos.size(), escritos);
+  }
+  l1.respuestas.push_back({250, 3, 2, 0, 7, 0, 0});
+  EXPECT_EQ(maestro.LeerRegistro(500, 256, 1, respuesta), 7);
+  EXPECT_EQ(l1.escritos.back()[0], 250);
+}
+
+TEST_F(RespuestasPrueba, RandomTruncatedAndOversizedRepliesNeverBreakTheReadPath) {
+  LectorPuntos lector{maestro, puertos};
+  std::mt19937 azar(20261218);
+  std::uniform_int_distribution<int> byte(0, 255), largo(0, 300), tipo(0, 5);
+  const Bytes buena{5, 3, 2, 0x00, 0xD7, 0x00, 0x00};
+  for (int i = 0; i < 5000; ++i) {
+    Bytes r;
+    switch (i % 4) {
+      case 0:  // random bytes
+        r.resize(largo(azar));
+        for (auto& b : r) b = static_cast<uint8_t>(byte(azar));
+        break;
+      case 1:  // a truncated good reply
+        r.assign(buena.begin(), buena.begin() + (i / 4) % buena.size());
+        break;
+      case 2:  // echo with random payload of random length
+        r = {5, 3};
+        r.resize(2 + largo(azar));
+        for (size_t k = 2; k < r.size(); ++k) r[k] = static_cast<uint8_t>(byte(azar));
+        break;
+      default:  // exception or other slave
+        r = {static_cast<uint8_t>(byte(azar)), static_cast<uint8_t>(byte(azar) | 0x80), 2};
+    }
+    l0.respuestas.push_back(r);
+    l0.respuestas.push_back(r);
+    int32_t v = (i % 2) ? maestro.LeerRegistro(5, 256, 1, respuesta) : lector.LeerPunto(5, tipo(azar), 1);
+    ASSERT_TRUE(v == -555 || (v >= -30000 && v <= 30000)) << v;
+    l0.respuestas.clear();
+  }
+}
+
+}  // namespace
+}  // namespace zunel

@@ -1,0 +1,74 @@
+#pragma once
+// Small stand-ins for the facilities that only a fake can put in a chosen state.
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/interfaz_usuario.h"
+#include "platform/procesos.h"
+#include "platform/reloj.h"
+
+namespace zunel::prueba {
+
+class InterfazFalsa : public InterfazUsuario {
+ public:
+  void ProcesarEventos() override {
+    ++eventos;
+    if (alProcesar) alProcesar();
+  }
+  bool VentanaVisible() const override { return visible; }
+  bool CargarIconoBandeja(const std::string& ruta) override {
+    iconosPedidos.push_back(ruta);
+    if (!iconoDisponible) return false;
+    icono = ruta;
+    return true;
+  }
+  void MostrarMensaje(const std::string& titulo, const std::string& texto) override {
+    mensajes.emplace_back(titulo, texto);
+  }
+
+  bool visible = true;
+  bool iconoDisponible = true;
+  int eventos = 0;
+  std::function<void()> alProcesar;
+  std::string icono;
+  std::vector<std::string> iconosPedidos;
+  std::vector<std::pair<std::string, std::string>> mensajes;
+};
+
+// Real monotonic time (the serial lines are real), a settable wall clock, and a record of
+// every blocking wait; waits longer than `maximoReal` are recorded but not slept.
+class RelojPrueba : public Reloj {
+ public:
+  Instante Ahora() override { return std::chrono::steady_clock::now(); }
+  FechaHora HoraLocal() override {
+    FechaHora f = hora;
+    if (alLeerHora) alLeerHora(hora);
+    return f;
+  }
+  void Dormir(std::chrono::microseconds d) override {
+    esperas.push_back(d);
+    if (d <= maximoReal) std::this_thread::sleep_for(d);
+  }
+
+  FechaHora hora{2026, 12, 17, 9, 5, 3, 0};
+  // Called after each reading of the wall clock, to move it.
+  std::function<void(FechaHora&)> alLeerHora;
+  std::chrono::microseconds maximoReal{std::chrono::milliseconds(20)};
+  std::vector<std::chrono::microseconds> esperas;
+};
+
+class ProcesosFalsos : public Procesos {
+ public:
+  bool IniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos) override {
+    iniciados.emplace_back(programa, argumentos);
+    return true;
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> iniciados;
+};
+
+}  // namespace zunel::prueba

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kMaxLineas = 1000;
 
-bool EsBlanco(char c) { return c == ' ' || c == '\t'; }
+bool EsBlanco(char c) {
+  return c == ' ' || c == '\t';
+}
 
 std::string_view Recortar(std::string_view t) {
   while (!t.empty() && EsBlanco(t.front())) t.remove_prefix(1);
@@ -38,7 +40,8 @@ std::optional<std::array<std::string_view, 4>> Campos(std::string_view linea) {
 
 // A double outside float's range does not convert to float with defined behaviour.
 float AFloat(double v) {
-  return static_cast<float>(std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+  return static_cast<float>(
+      std::clamp(v, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 }  // namespace

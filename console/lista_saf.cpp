@@ -1,8 +1,8 @@
 #include "console/lista_saf.h"
 
 #include <fstream>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +14,12 @@ namespace {
 
 using Traits = std::char_traits<char>;
 
-bool EsSeparador(int c) { return c == ',' || c == '\n' || c == '\r'; }
-bool EsFin(int c) { return Traits::eq_int_type(c, Traits::eof()); }
+bool EsSeparador(int c) {
+  return c == ',' || c == '\n' || c == '\r';
+}
+bool EsFin(int c) {
+  return Traits::eq_int_type(c, Traits::eof());
+}
 
 // The next field the way comma-separated input takes it: leading blanks skipped, a field opened
 // by a double quote runs to the closing one and the rest up to the separator is dropped.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "carpeta_temporal.h"
+#include "tests/support/carpeta_temporal.h"
 
 namespace zunel {
 namespace {
@@ -65,10 +65,10 @@ std::vector<Caso> Casos() {
 TEST(CargarEscalas, LoadsTheScalesOfTheFile) {
   for (const auto& c : Casos()) {
     SCOPED_TRACE(c.nombre);
-    CarpetaTemporal carpeta;
+    prueba::CarpetaTemporal carpeta;
     if (c.contenido) carpeta.Escribir(kArchivoEscalas, *c.contenido);
     TablaEscalas tabla;
-    CargarEscalas(carpeta.ruta(), tabla);
+    CargarEscalas(carpeta.Ruta(), tabla);
     ASSERT_EQ(tabla.UltimaEscala, static_cast<int>(c.esperadas.size()) - 1);
     for (size_t j = 0; j < c.esperadas.size(); ++j) {
       SCOPED_TRACE(j);
@@ -80,21 +80,21 @@ TEST(CargarEscalas, LoadsTheScalesOfTheFile) {
 }
 
 TEST(CargarEscalas, ReplacesWhatWasLoadedBefore) {
-  CarpetaTemporal carpeta;
+  prueba::CarpetaTemporal carpeta;
   carpeta.Escribir(kArchivoEscalas, Lineas(3));
   TablaEscalas tabla;
-  CargarEscalas(carpeta.ruta(), tabla);
-  std::filesystem::remove(carpeta.ruta() / kArchivoEscalas);
-  CargarEscalas(carpeta.ruta(), tabla);
+  CargarEscalas(carpeta.Ruta(), tabla);
+  std::filesystem::remove(carpeta.Ruta() / kArchivoEscalas);
+  CargarEscalas(carpeta.Ruta(), tabla);
   EXPECT_EQ(tabla.UltimaEscala, -1);
   EXPECT_EQ(tabla.Escalas[0].EscalaNombre, "");
 }
 
 TEST(CargarEscalas, AnUnreadableFileLoadsNothing) {
-  CarpetaTemporal carpeta;
-  std::filesystem::create_directory(carpeta.ruta() / kArchivoEscalas);
+  prueba::CarpetaTemporal carpeta;
+  std::filesystem::create_directory(carpeta.Ruta() / kArchivoEscalas);
   TablaEscalas tabla;
-  CargarEscalas(carpeta.ruta(), tabla);
+  CargarEscalas(carpeta.Ruta(), tabla);
   EXPECT_EQ(tabla.UltimaEscala, -1);
 }
 

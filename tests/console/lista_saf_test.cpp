@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "carpeta_temporal.h"
+#include "tests/support/carpeta_temporal.h"
 
 namespace zunel {
 namespace {
@@ -34,7 +34,8 @@ std::vector<Caso> Casos() {
       {"list over lines with CRLF", "1\r\n2\r\n*5\r\n", {{0, 0}, {1, 0}, {4, 1}}},
       {"quoted fields and leading blanks", "\"4\", \"*7\" ,  \"3,9\"", {{3, 0}, {6, 1}, {2, 0}}},
       {"halves to even", "3.5,2.5", {{2, 0}, {2, 0}}},
-      {"entries without a usable point use no index", "x,0,*,**2,1202,-4,,1201,1",
+      {"entries without a usable point use no index",
+       "x,0,*,**2,1202,-4,,1201,1",
        {{1200, 0}, {0, 0}}},
       {"more than 101 entries: the first 101", muchas, primeras},
       {"non-UTF-8 bytes", "\xff\x80,5\n\xfe*", {{4, 0}}},
@@ -47,10 +48,10 @@ std::vector<Caso> Casos() {
 TEST(CargarListaSaf, LoadsTheEntriesOfTheFile) {
   for (const auto& c : Casos()) {
     SCOPED_TRACE(c.nombre);
-    CarpetaTemporal carpeta;
+    prueba::CarpetaTemporal carpeta;
     if (c.contenido) carpeta.Escribir(kArchivoSaf, *c.contenido);
     ListaSaf lista;
-    CargarListaSaf(carpeta.ruta(), lista);
+    CargarListaSaf(carpeta.Ruta(), lista);
     ASSERT_EQ(lista.SafUltimo, static_cast<int>(c.esperadas.size()) - 1);
     for (size_t i = 0; i < c.esperadas.size(); ++i) {
       SCOPED_TRACE(i);
@@ -61,11 +62,11 @@ TEST(CargarListaSaf, LoadsTheEntriesOfTheFile) {
 }
 
 TEST(CargarListaSaf, AnUnreadableFileLoadsNothing) {
-  CarpetaTemporal carpeta;
-  std::filesystem::create_directory(carpeta.ruta() / kArchivoSaf);
+  prueba::CarpetaTemporal carpeta;
+  std::filesystem::create_directory(carpeta.Ruta() / kArchivoSaf);
   ListaSaf lista;
   lista.SafUltimo = 5;
-  CargarListaSaf(carpeta.ruta(), lista);
+  CargarListaSaf(carpeta.Ruta(), lista);
   EXPECT_EQ(lista.SafUltimo, -1);
 }
 

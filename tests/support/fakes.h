@@ -29,12 +29,14 @@ class InterfazFalsa : public InterfazUsuario {
   }
   void MostrarMensaje(const std::string& titulo, const std::string& texto) override {
     mensajes.emplace_back(titulo, texto);
+    if (alMostrar) alMostrar();
   }
 
   bool visible = true;
   bool iconoDisponible = true;
   int eventos = 0;
   std::function<void()> alProcesar;
+  std::function<void()> alMostrar;
   std::string icono;
   std::vector<std::string> iconosPedidos;
   std::vector<std::pair<std::string, std::string>> mensajes;

@@ -1,0 +1,173 @@
+// The Modbus master and the point reading against simulated slaves over real ptys.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tests/support/planta_en_linea.h"
+
+namespace zunel {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using simplanta::Falla;
+
+class Maestro : public prueba::PlantaEnLinea {};
+
+TEST_F(Maestro, PutsTheRightFramesOnTheWire) {
+  planta.AgregarAnalogico(0, 1, 215);
+  planta.AgregarControlador(0, 7, 50, 20);
+  EXPECT_EQ(motor.maestro.LeerRegistro(1, 256, 1, respuesta), 215);
+  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, -1, respuesta), 876);
+  auto tramas = planta.Tramas(0);
+  ASSERT_EQ(tramas.size(), 2u);
+  EXPECT_EQ(tramas[0], (Bytes{0x01, 0x03, 0x01, 0x00, 0x00, 0x01, 0x85, 0xF6}));
+  EXPECT_EQ(tramas[1], (Bytes{0x07, 0x10, 0x03, 0x6C, 0x00, 0x01, 0x02, 0xFF, 0xFF, 0xB6, 0x2C}));
+  EXPECT_EQ(planta.Registro(0, 7, 876), -1);
+}
+
+TEST_F(Maestro, AddressesAbove250GoToTheSecondLine) {
+  planta.AgregarAnalogico(1, 3, 99);
+  EXPECT_EQ(motor.maestro.LeerRegistro(253, 256, 1, respuesta), 99);
+  EXPECT_EQ(planta.Pedidos(1, 3), 1);
+  EXPECT_TRUE(planta.Tramas(0).empty());
+
+  planta.FijarFalla(1, 3, Falla::Silencio);
+  EXPECT_EQ(motor.maestro.LeerRegistro(253, 256, 1, respuesta), -555);
+  EXPECT_EQ(Avisos(), (std::vector<std::string>{"Lectura incorrecta Buffer no Corresponde 3"}));
+}
+
+TEST_F(Maestro, SimulatedAddressesNeverTouchTheLine) {
+  motor.estado.ValorFalsoDesde = 100;
+  planta.AgregarAnalogico(0, 99, 12);
+  struct Caso {
+    int32_t direccion, registro, valor;
+  } casos[] = {{120, 256, 170}, {120, 257, 3030}, {120, 1280, 223}, {99, 256, 12}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.direccion * 10000 + c.registro);
+    EXPECT_EQ(motor.maestro.LeerRegistro(c.direccion, c.registro, 1, respuesta), c.valor);
+  }
+  EXPECT_EQ(planta.Tramas(0).size(), 1u);
+}
+
+TEST_F(Maestro, SlaveFaultsEndInTheBufferMessage) {
+  struct Caso {
+    Falla falla;
+    int32_t valor;
+    const char* aviso;
+  } casos[] = {
+      {Falla::Ninguna, 215, nullptr},
+      {Falla::Silencio, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {Falla::Excepcion, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {Falla::OtraDireccion, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {Falla::Basura, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {Falla::FueraDeRango, 30000, "Lectura fuera de escala 5 = 30000"},
+  };
+  planta.AgregarAnalogico(0, 5, 215);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.falla));
+    planta.FijarFalla(0, 5, c.falla);
+    EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), c.valor);
+    auto avisos = Avisos();
+    EXPECT_EQ(avisos, c.aviso ? std::vector<std::string>{c.aviso} : std::vector<std::string>{});
+  }
+}
+
+TEST_F(Maestro, ALateReplyDoesNotSpoilTheNextTransaction) {
+  planta.AgregarAnalogico(0, 5, 215, 2);
+  planta.FijarFalla(0, 5, Falla::Tarde, 1);
+  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), -555);
+  // Let the late reply to register 256 land in the receive buffer.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(motor.maestro.LeerRegistro(5, 257, 1, respuesta), 2);
+}
+
+TEST_F(Maestro, WindowEventsRunOnlyAfterTheReplyIsIn) {
+  planta.AgregarAnalogico(0, 5, 215);
+  planta.AgregarControlador(0, 7, 50, 20);
+  int anidadas = 0;
+  ui.alProcesar = [&] {
+    // A nested tick writing on the same line, as the write-back queue would.
+    if (anidadas++ == 0) EXPECT_EQ(motor.maestro.EscribirRegistro(7, 769, 1, 42, respuesta), 769);
+  };
+  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
+  EXPECT_EQ(planta.Registro(0, 7, 769), 42);
+  auto tramas = planta.Tramas(0);
+  ASSERT_EQ(tramas.size(), 2u);
+  EXPECT_EQ(tramas[0][0], 5);
+  EXPECT_EQ(tramas[1][0], 7);
+}
+
+TEST_F(Maestro, AWriteThatIsNotEchoedGivesTheSentinel) {
+  planta.AgregarControlador(0, 7, 50, 20);
+  planta.FijarFalla(0, 7, Falla::Excepcion);
+  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, 5, respuesta), -555);
+  EXPECT_EQ(motor.maestro.EscribirRegistro(9, 876, 1, 5, respuesta), -555);  // nobody there
+  EXPECT_TRUE(Avisos().empty());
+}
+
+TEST_F(Maestro, AClosedLineFailsAtOnce) {
+  linea0.Cerrar();
+  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), -555);
+  EXPECT_EQ(motor.maestro.UltimoResultado(), ResultadoTransaccion::LineaCerrada);
+  EXPECT_EQ(Avisos(), (std::vector<std::string>{"Lectura incorrecta Buffer no Corresponde 5"}));
+}
+
+class LecturaPorTipo : public prueba::PlantaEnLinea {};
+
+TEST_F(LecturaPorTipo, RetryRulesByType) {
+  struct Caso {
+    const char* nombre;
+    int16_t tipo;
+    int16_t valor;
+    uint16_t estado;
+    Falla falla;
+    int veces;
+    int32_t esperado;
+    int transacciones;
+    std::vector<std::string> avisos;
+  } casos[] = {
+      {"analog good, status 2", 1, 215, 2, Falla::Ninguna, 0, 215, 2, {}},
+      {"analog -554 is a reading", 1, -554, 0, Falla::Ninguna, 0, -554, 2, {}},
+      {"analog 1500 on both attempts", 1, 1500, 0, Falla::Ninguna, 0, -555, 4,
+       {"Lectura error o fuera de escala 5 = 1500"}},
+      {"analog status 3 then a clean retry", 1, 215, 0, Falla::Estado3, 2, 215, 4,
+       {"Lectura CRC incorrecta 5 = 215"}},
+      {"analog silent", 1, 215, 0, Falla::Silencio, -1, -555, 4,
+       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura incorrecta Buffer no Corresponde 5",
+        "Lectura error o fuera de escala 5 = -555", "Lectura incorrecta Buffer no Corresponde 5",
+        "Lectura incorrecta Buffer no Corresponde 5"}},
+      {"code 0 reads like code 1", 0, 215, 1, Falla::Ninguna, 0, 215, 2, {}},
+      {"code 100 reads like code 1", 100, 215, 1, Falla::Ninguna, 0, 215, 2, {}},
+      {"digital failing twice", 2, 1, 0, Falla::Silencio, -1, -555, 2,
+       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura incorrecta modulo digital 255 = -555",
+        "Lectura incorrecta Buffer no Corresponde 5"}},
+      {"digital failing once", 2, 1, 0, Falla::Silencio, 1, 1, 2,
+       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura incorrecta modulo digital 255 = -555"}},
+      {"analog without status", 3, 1999, 3, Falla::Ninguna, 0, 1999, 1, {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    // Analog modules as slave 5 of line 0, the digital one as slave 5 of line 1 (address 255).
+    const int linea = c.tipo == 2 ? 1 : 0;
+    if (linea == 0) planta.AgregarAnalogico(0, 5, c.valor, c.estado);
+    else planta.AgregarDigital(1, 5, c.valor);
+    planta.FijarFalla(linea, 5, c.falla, c.veces);
+    planta.OlvidarTramas();
+    EXPECT_EQ(motor.lector.LeerPunto(linea == 0 ? 5 : 255, c.tipo, 1), c.esperado);
+    EXPECT_EQ(planta.Pedidos(linea, 5), c.transacciones);
+    EXPECT_EQ(Avisos(), c.avisos);
+    planta.FijarFalla(linea, 5, Falla::Ninguna);
+  }
+}
+
+TEST_F(LecturaPorTipo, CodesAbove100ReadTheirOwnRegister) {
+  planta.AgregarControlador(0, 7, 50, 20);
+  planta.FijarRegistro(0, 7, 101, 77);
+  EXPECT_EQ(motor.lector.LeerPunto(7, 101, 1), 77);
+  auto tramas = planta.Tramas(0);
+  ASSERT_EQ(tramas.size(), 1u);
+  EXPECT_EQ(tramas[0][3], 101);
+}
+
+}  // namespace
+}  // namespace zunel

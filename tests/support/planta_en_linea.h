@@ -1,0 +1,73 @@
+#pragma once
+// The real engine on real serial lines: simplanta's slaves on two ptys, opened by QSerialPort.
+
+#include <gtest/gtest.h>
+
+#include "acquisition/motor_adquisicion.h"
+#include "platform/qt/linea_serie_qt.h"
+#include "tests/support/carpeta_temporal.h"
+#include "tests/support/fakes.h"
+#include "tools/simplanta/planta.h"
+#include "tools/simplanta/simulador.h"
+
+namespace zunel::prueba {
+
+struct PasosContados : PasosCiclo {
+  void GuardarLecturas() override { ++guardados; }
+  void ColaEscritura() override {
+    ++escrituras;
+    if (alEscribir) alEscribir();
+  }
+  void MantenimientoBase() override { ++mantenimientos; }
+  void PublicarFecha(const FechaHora& f) override { fechas.push_back(f); }
+  int guardados = 0, escrituras = 0, mantenimientos = 0;
+  std::vector<FechaHora> fechas;
+  std::function<void()> alEscribir;
+};
+
+class PlantaEnLinea : public ::testing::Test {
+ protected:
+  static constexpr int kBaudios = 19200;
+
+  void SetUp() override {
+    ASSERT_TRUE(simulador.Iniciar({{kBaudios, std::chrono::microseconds(2000), ""},
+                                   {kBaudios, std::chrono::microseconds(2000), ""}}));
+    motor.controles.Textcom = {simulador.RutaEsclava(0), simulador.RutaEsclava(1)};
+    motor.controles.Textcomcfg = {"19200,N,8,1", "19200,N,8,1"};
+    motor.estado.ValorFalsoDesde = 9999;
+    motor.puertos.Estado.EstadoIconos = -1;
+    motor.puertos.AbrirPuerto(0);
+    motor.puertos.AbrirPuerto(1);
+    ASSERT_TRUE(linea0.EstaAbierta());
+    ASSERT_TRUE(linea1.EstaAbierta());
+    // Every text offered to the alarm becomes a box, so tests see them all.
+    motor.puertos.Estado.AvisarCadaDesconexion = true;
+    ui.alMostrar = [this] { motor.puertos.Estado.YaAvisado = false; };
+  }
+
+  void AgregarPunto(int16_t direccion, int16_t tipo, std::string nombre = "") {
+    auto& p = motor.tabla.Lecturas[motor.tabla.NumLecturas++];
+    p = Lectura{direccion, tipo, 0, 0, std::move(nombre)};
+  }
+
+  // The failure texts offered since the last call.
+  std::vector<std::string> Avisos() {
+    std::vector<std::string> textos;
+    for (auto& [titulo, texto] : ui.mensajes) textos.push_back(texto.substr(0, texto.find('\r')));
+    ui.mensajes.clear();
+    return textos;
+  }
+
+  simplanta::Planta planta;
+  simplanta::Simulador simulador{planta};
+  LineaSerieQt linea0, linea1;
+  InterfazFalsa ui;
+  RelojPrueba reloj;
+  ProcesosFalsos procesos;
+  PasosContados pasos;
+  CarpetaTemporal carpeta;
+  MotorAdquisicion motor{{&linea0, &linea1}, ui, reloj, procesos, pasos, carpeta.Ruta()};
+  std::vector<uint8_t> respuesta;
+};
+
+}  // namespace zunel::prueba

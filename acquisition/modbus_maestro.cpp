@@ -88,21 +88,23 @@ int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t
   Destino d{};
   const bool valida = Separar(direccion, d) && EnRango16(registro) && EnRango16(cantidad);
   const int32_t reducida = direccion > 250 ? direccion - 250 : direccion;
+  ResultadoTransaccion resultado = ResultadoTransaccion::DireccionInvalida;
+  int32_t valor = kSinLectura;
   if (!valida) {
     respuesta.clear();
-    ultimo_ = ResultadoTransaccion::DireccionInvalida;
   } else {
     auto pedido = TramaLectura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad));
-    ultimo_ = Transaccion(d.linea, pedido, kVentanaLectura, respuesta);
+    resultado = Transaccion(d.linea, pedido, kVentanaLectura, respuesta);
+    if (resultado == ResultadoTransaccion::Correcta) valor = ASigno16(PrimerRegistro(respuesta));
     // Only now, with the reply read, may a nested tick use the line.
     ui_.ProcesarEventos();
   }
+  ultimo_ = resultado;
 
-  if (ultimo_ != ResultadoTransaccion::Correcta) {
+  if (resultado != ResultadoTransaccion::Correcta) {
     puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " + std::to_string(reducida));
     return kSinLectura;
   }
-  int32_t valor = ASigno16(PrimerRegistro(respuesta));
   if (valor < -30000 || valor > 30000) {
     valor = valor < 0 ? -30000 : 30000;
     puertos_.AvisoDesconexion("Lectura fuera de escala " + std::to_string(reducida) + " = " +
@@ -120,10 +122,11 @@ int32_t MaestroModbus::EscribirRegistro(int32_t direccion, int32_t registro, int
     return kSinLectura;
   }
   auto pedido = TramaEscritura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad), valor);
-  ultimo_ = Transaccion(d.linea, pedido, kVentanaEscritura, respuesta);
+  auto resultado = Transaccion(d.linea, pedido, kVentanaEscritura, respuesta);
+  int32_t eco = resultado == ResultadoTransaccion::Correcta ? PrimerRegistro(respuesta) : kSinLectura;
   ui_.ProcesarEventos();
-  if (ultimo_ != ResultadoTransaccion::Correcta) return kSinLectura;
-  return PrimerRegistro(respuesta);
+  ultimo_ = resultado;
+  return eco;
 }
 
 }  // namespace zunel

@@ -17,7 +17,8 @@ TEST_F(Maestro, PutsTheRightFramesOnTheWire) {
   planta.AgregarAnalogico(0, 1, 215);
   planta.AgregarControlador(0, 7, 50, 20);
   EXPECT_EQ(motor.maestro.LeerRegistro(1, 256, 1, respuesta), 215);
-  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, -1, respuesta), 876);
+  // Reply bytes 4 and 5 of the echo: the register's low byte and the count's high byte.
+  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, -1, respuesta), 0x6C00);
   auto tramas = planta.Tramas(0);
   ASSERT_EQ(tramas.size(), 2u);
   EXPECT_EQ(tramas[0], (Bytes{0x01, 0x03, 0x01, 0x00, 0x00, 0x01, 0x85, 0xF6}));
@@ -85,9 +86,12 @@ TEST_F(Maestro, WindowEventsRunOnlyAfterTheReplyIsIn) {
   planta.AgregarAnalogico(0, 5, 215);
   planta.AgregarControlador(0, 7, 50, 20);
   int anidadas = 0;
+  std::vector<uint8_t> otra;
   ui.alProcesar = [&] {
     // A nested tick writing on the same line, as the write-back queue would.
-    if (anidadas++ == 0) EXPECT_EQ(motor.maestro.EscribirRegistro(7, 769, 1, 42, respuesta), 769);
+    if (anidadas++ == 0) {
+      EXPECT_EQ(motor.maestro.EscribirRegistro(7, 769, 1, 42, otra), 0x0100);
+    }
   };
   EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
   EXPECT_EQ(planta.Registro(0, 7, 769), 42);

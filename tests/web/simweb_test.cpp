@@ -1,0 +1,117 @@
+// The time-stamp publication against simweb, in a thread and as the program that tests and the
+// demo start.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "platform/http/cliente_http_curl.h"
+#include "tests/support/carpeta_temporal.h"
+#include "tests/web/oyente_crudo.h"
+#include "tests/web/simweb_en_hilo.h"
+#include "web/gateway_sql.h"
+#include "web/publicacion_fecha.h"
+
+namespace zunel {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PublicacionFecha, LlegaAlaPaginaYMuestraElIndicador) {
+  prueba::CarpetaTemporal carpeta;
+  prueba::SimwebEnHilo simweb(carpeta / "planta.db");
+  const struct {
+    const char* nombre;
+    int puerto;
+    bool conectada;
+  } casos[] = {
+      {"SimwebEscucha", simweb.Puerto(), true},
+      {"NadieEscucha", prueba::PuertoCerrado(), false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    ClienteHttpCurl cliente;
+    ControlesWeb controles;
+    PublicacionFecha publicacion(cliente, controles, {"localhost", c.puerto, kEsperaFecha});
+    publicacion.PublicarFecha({2027, 1, 1, 0, 0, 0, 0});
+    EXPECT_EQ(controles.Image4Visible, (std::array{!c.conectada, c.conectada}));
+  }
+  EXPECT_EQ(simweb.Servidor().Fechas(), std::vector<std::string>{"fecha=0|0|0|1|1|2027"});
+}
+
+// Runs the simweb program; its output and exit code once it has ended or was stopped.
+struct Programa {
+  explicit Programa(const QStringList& argumentos, bool conToken = true) {
+    auto entorno = QProcessEnvironment::systemEnvironment();
+    entorno.remove("SIMWEB_TOKEN");
+    if (conToken) entorno.insert("SIMWEB_TOKEN", prueba::kTokenPrueba);
+    proceso.setProcessEnvironment(entorno);
+    proceso.start(SIMWEB_PROGRAMA, argumentos);
+    proceso.waitForStarted();
+  }
+  ~Programa() {
+    if (proceso.state() != QProcess::NotRunning) {
+      proceso.terminate();
+      proceso.waitForFinished();
+    }
+  }
+  // The port of the "listening on" line; 0 when the program ended first.
+  int Puerto() {
+    while (!proceso.canReadLine() && proceso.waitForReadyRead(10000)) {
+    }
+    auto linea = QString::fromUtf8(proceso.readLine());
+    auto m = QRegularExpression("listening on http://127\\.0\\.0\\.1:(\\d+)").match(linea);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+  }
+  QProcess proceso;
+};
+
+TEST(ProgramaSimweb, AyudaYOpcionesRechazadas) {
+  const struct {
+    QStringList argumentos;
+    bool conToken;
+    int codigo;
+    const char* texto;
+  } casos[] = {
+      {{"--help"}, false, 0, "--port N"},
+      {{}, false, 2, "32 lower-case hexadecimal digits"},
+      {{"--token", "corto"}, false, 2, "32 lower-case hexadecimal digits"},
+      {{"--port", "70000"}, true, 2, "bad port"},
+      {{"--puerto", "1"}, true, 2, "unknown option"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.argumentos.join(' ').toStdString());
+    Programa simweb(c.argumentos, c.conToken);
+    ASSERT_TRUE(simweb.proceso.waitForFinished(10000));
+    EXPECT_EQ(simweb.proceso.exitCode(), c.codigo);
+    auto salida = simweb.proceso.readAllStandardOutput() + simweb.proceso.readAllStandardError();
+    EXPECT_TRUE(salida.contains(c.texto)) << salida.toStdString();
+  }
+}
+
+TEST(ProgramaSimweb, SirveLasDosPaginas) {
+  prueba::CarpetaTemporal carpeta;
+  Programa simweb({"--port", "0", "--db", QString::fromStdString((carpeta / "planta.db").string()),
+                   "--base", "./zq2"});
+  int puerto = simweb.Puerto();
+  ASSERT_GT(puerto, 0);
+
+  ClienteHttpCurl cliente;
+  ControlesWeb controles;
+  PublicacionFecha(cliente, controles, {"localhost", puerto, kEsperaFecha})
+      .PublicarFecha({2026, 12, 17, 9, 5, 7, 0});
+  auto ultima = httplib::Client("127.0.0.1", puerto).Get("/zq/vb2php.php");
+  ASSERT_TRUE(ultima);
+  EXPECT_EQ(ultima->body, "fecha=9|5|7|12|17|2026");
+
+  GatewaySql gateway(cliente);
+  gateway.Conexion = {"127.0.0.1", puerto, "./zq2", prueba::kTokenPrueba, kEsperaGateway};
+  const std::string sql =
+      "insert into zq_configuracion(id_configuracion,valor) values "
+      "('nombre_planta','Frutícola O''Brien'); ";
+  EXPECT_EQ(gateway.EjecutarSql(sql), sql);
+}
+
+}  // namespace
+}  // namespace zunel

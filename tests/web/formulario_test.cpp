@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "platform/http/cliente_http_curl.h"
@@ -74,6 +75,11 @@ struct CasoRespuesta {
   std::string texto;      // what the caller gets
   bool conectada;         // Image4(1) shown
 };
+
+// Named in test listings by its name alone, not by its bytes.
+void PrintTo(const CasoRespuesta& c, std::ostream* os) {
+  *os << c.nombre;
+}
 
 class RespuestaDelServidor : public testing::TestWithParam<CasoRespuesta> {};
 

@@ -36,4 +36,12 @@ struct TablaEscalas {
   int16_t UltimaEscala = -1;  // last index loaded
 };
 
+// The points of the export file (filled from zunelsaf.ini).
+struct ListaSaf {
+  static constexpr int kCapacidad = 101;
+  std::array<int16_t, kCapacidad> SafPunto{};   // 0-based index into the point table
+  std::array<int16_t, kCapacidad> SafEstado{};  // 1: exported as an on/off state
+  int16_t SafUltimo = -1;                       // index of the last entry loaded
+};
+
 }  // namespace zunel

@@ -5,16 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "acquisition/tabla_puntos.h"
+
 namespace zunel {
 
 inline constexpr const char* kArchivoSaf = "zunelsaf.ini";
-
-struct ListaSaf {
-  static constexpr int kCapacidad = 101;
-  std::array<int16_t, kCapacidad> SafPunto{};   // 0-based index into the point table
-  std::array<int16_t, kCapacidad> SafEstado{};  // 1: exported as an on/off state
-  int16_t SafUltimo = -1;                       // index of the last entry loaded
-};
 
 // Replaces `lista` with the entries of <carpeta>/zunelsaf.ini: 1-based point numbers, "*" in
 // front for an on/off state, separated by commas or line ends, optionally quoted.

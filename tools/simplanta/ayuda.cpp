@@ -1,0 +1,72 @@
+#include "tools/simplanta/configuracion.h"
+
+namespace simplanta {
+
+const char* const kAyuda =
+    R"(simplanta: a simulated plant of Modbus RTU slaves on virtual serial lines.
+
+usage: simplanta [OPTION VALUE | --OPTION=VALUE]...
+
+It creates one pseudo-terminal per plant line (line 0, and line 1 when asked for), raw from
+the start, and prints for each the device that the Modbus master opens:
+  line 0: /dev/pts/5
+Then it answers requests until SIGINT or SIGTERM, and removes the links it made.
+
+Lines
+  --line0 LINK, --line1 LINK   also make a symlink LINK to that line's device (an old
+                               symlink there is replaced; removed at exit)
+  --lines N                    serve 1 or 2 lines (default: 2 when anything names line 1)
+  --baud [L:]N                 baud rate of line L, or of both (default 9600; 10 bits a byte)
+  --turnaround [L:]MS          wait before a reply, after the 3.5-character silence that
+                               follows the request (default 5; fractions allowed)
+  --log FILE                   one line per request received: time, line, its bytes in hex
+                               and the bytes answered
+
+Devices (L: line 0 or 1, ADDR: slave address 1..247; values are 16-bit signed)
+  --analog L:ADDR[=VALUE[,STATUS]]
+        analog input module: register 256 the value in tenths, 257 the status (default 0,0)
+  --digital L:ADDR[=VALUE]
+        digital module: register 1280 (default 0)
+  --controller L:ADDR[=TEMP[,SETPOINT]]
+        controller: 256 the temperature in tenths, 257 the status (0), 1280 the digital state
+        (0), and the writable parameters 876, 769, 842, 843, 805, 789, 819, 853, 854, 855, 856
+        (0 except the set point). Register 876 is the SET POINT: the temperature moves
+        towards it by 0.1 degree a second. SETPOINT defaults to TEMP.
+  --register L:ADDR:REG=VALUE
+        set one register (added if missing, with a bare device to hold it if there is
+        none); read-only to the master unless it is a controller's parameter
+
+Faults (per slave; COUNT limits a fault to that slave's next COUNT requests, default always)
+  --fault L:ADDR:KIND[:COUNT]
+        none          answer normally again
+        silent        no reply
+        late          the correct reply, starting 250 ms after the request
+        exception     exception reply: address, function + 0x80, code 04
+        wrong-address the reply comes from address + 1
+        garbage       random bytes of the reply's length, first byte not the address
+        status3       register 257 reads 3
+        out-of-range  register 256 reads 30001
+
+  --config FILE   read statements from FILE, in order with the options
+  --help          this text
+
+Configuration file: one statement a line, the option's name without "--" and its value;
+fields may be separated by blanks, ':', '=' or ',' alike; '#' starts a comment.
+  baud 9600
+  turnaround 5
+  line0 /tmp/planta0
+  analog 0:1=215          # or: analog 0 1 215
+  analog 0:2=180,2
+  digital 0:3=1
+  controller 1:7=50,20    # 5.0 degrees, set point 2.0
+  register 1:7:101=77
+  fault 0:2:silent:3      # silent for the next 3 requests to slave 2 of line 0
+
+Protocol: function 3 (read holding registers) and 16 (write multiple registers), CRC-16/MODBUS.
+A register that the device lacks, or a write to one that is not writable, gives exception 02;
+a count of 0 or above the Modbus limit, or a byte count that does not match, exception 03;
+any other function, exception 01. Frames with a bad CRC and requests to absent slaves get no
+reply. Reply bytes are paced at the line's baud rate.
+)";
+
+}  // namespace simplanta

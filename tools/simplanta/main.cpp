@@ -1,0 +1,83 @@
+// simplanta: serves a plant described by options and a configuration file until SIGINT/SIGTERM.
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+
+#include "tools/simplanta/configuracion.h"
+
+namespace {
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string texto;
+  char par[4];
+  for (uint8_t b : bytes) {
+    std::snprintf(par, sizeof par, texto.empty() ? "%02X" : " %02X", b);
+    texto += par;
+  }
+  return texto;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace simplanta;
+  Planta planta;
+  Configuracion config;
+  std::string error;
+  if (!LeerArgumentos({argv + 1, argv + argc}, planta, config, error)) {
+    std::fprintf(stderr, "simplanta: %s\n(simplanta --help explains the options)\n", error.c_str());
+    return 2;
+  }
+  if (config.ayuda) {
+    std::fputs(kAyuda, stdout);
+    return 0;
+  }
+  if (config.numeroLineas == 1 && config.nombraLinea1) {
+    std::fprintf(stderr, "simplanta: line 1 is named but --lines is 1\n");
+    return 2;
+  }
+  planta.GuardarTramas(false);
+
+  // Blocked before any thread starts, so every thread inherits the mask and sigwait gets them.
+  sigset_t senales;
+  sigemptyset(&senales);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&senales, s);
+  pthread_sigmask(SIG_BLOCK, &senales, nullptr);
+
+  Simulador simulador(planta);
+  std::FILE* registro = nullptr;
+  std::mutex mutexRegistro;
+  const auto inicio = std::chrono::steady_clock::now();
+  if (!config.registro.empty()) {
+    registro = std::fopen(config.registro.c_str(), "w");
+    if (!registro) {
+      std::perror(("simplanta: " + config.registro).c_str());
+      return 1;
+    }
+    simulador.AlPedido(
+        [&](int linea, const std::vector<uint8_t>& pedido, const std::vector<uint8_t>& respuesta) {
+          const double t =
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+          std::lock_guard lock(mutexRegistro);
+          std::fprintf(registro, "%.3f line %d: %s -> %s\n", t, linea, Hex(pedido).c_str(),
+                       respuesta.empty() ? "(no reply)" : Hex(respuesta).c_str());
+          std::fflush(registro);
+        });
+  }
+  if (!simulador.Iniciar(config.Lineas())) {
+    std::fprintf(stderr, "%s\n", simulador.Error().c_str());
+    return 1;
+  }
+  for (size_t i = 0; i < config.Lineas().size(); ++i)
+    std::printf("line %zu: %s\n", i, simulador.RutaEsclava(static_cast<int>(i)).c_str());
+  std::fflush(stdout);
+
+  int senal = 0;
+  sigwait(&senales, &senal);
+  simulador.Detener();
+  if (registro) std::fclose(registro);
+  return 0;
+}

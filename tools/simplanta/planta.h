@@ -1,0 +1,103 @@
+#pragma once
+// The simulated plant: Modbus slaves on two lines, their registers and the faults asked of them.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <span>
+#include <vector>
+
+namespace simplanta {
+
+enum class Falla {
+  Ninguna,
+  Silencio,
+  Tarde,
+  Excepcion,
+  OtraDireccion,
+  Basura,
+  Estado3,
+  FueraDeRango
+};
+
+// Controller registers: the set point, and every register that function 16 may write.
+inline constexpr uint16_t kRegistroConsigna = 876;
+inline constexpr std::array<uint16_t, 11> kParametrosControlador = {876, 769, 842, 843, 805, 789,
+                                                                    819, 853, 854, 855, 856};
+inline constexpr uint16_t kRegistroValor = 256;
+inline constexpr uint16_t kRegistroEstado = 257;
+inline constexpr uint16_t kRegistroDigital = 1280;
+// How fast a controller's temperature follows its set point.
+inline constexpr int kDecimasPorSegundo = 1;
+
+// What a slave puts on the line for one request.
+struct Respuesta {
+  std::vector<uint8_t> bytes;
+  bool tarde = false;  // to be sent only after the late delay
+};
+
+class Planta {  // all methods thread-safe
+ public:
+  using Reloj = std::function<std::chrono::steady_clock::time_point()>;
+  explicit Planta(Reloj reloj = &std::chrono::steady_clock::now);
+
+  // Adding a device at an address replaces the one there (its fault stays).
+  void AgregarAnalogico(int linea, uint8_t direccion, int16_t valor, uint16_t estado = 0);
+  void AgregarDigital(int linea, uint8_t direccion, int16_t valor);
+  void AgregarControlador(int linea, uint8_t direccion, int16_t temperatura, int16_t consigna);
+  // Adds the register if missing (and a bare device holding it if there is none).
+  void FijarRegistro(int linea, uint8_t direccion, uint16_t registro, int16_t valor);
+  std::optional<int16_t> Registro(int linea, uint8_t direccion, uint16_t registro) const;
+  void FijarFalla(int linea, uint8_t direccion, Falla falla, int veces = -1);  // -1: until changed
+  // Valid frames received for that address, whether or not a device is there.
+  int Pedidos(int linea, uint8_t direccion) const;
+  std::vector<std::vector<uint8_t>> Tramas(int linea) const;  // every valid request frame, in order
+  void OlvidarTramas();                                       // clears counts and frame history
+  // A long-running program turns the frame history off so it does not grow without end.
+  void GuardarTramas(bool guardar);
+
+  // One request frame (CRC already checked) arriving on a line: counts it and says what the
+  // slave answers, nothing when no slave there answers.
+  std::optional<Respuesta> Atender(int linea, std::span<const uint8_t> pedido);
+
+ private:
+  struct Dispositivo {
+    std::map<uint16_t, int16_t> registros;
+    bool controlador = false;
+    // A controller's temperature in thousandths of a tenth, as it was at `desde`.
+    int64_t temperatura = 0;
+    std::chrono::steady_clock::time_point desde;
+  };
+  struct FallaActiva {
+    Falla falla = Falla::Ninguna;
+    int veces = -1;
+  };
+  struct Linea {
+    std::map<uint8_t, Dispositivo> dispositivos;
+    std::map<uint8_t, FallaActiva> fallas;
+    std::map<uint8_t, int> pedidos;
+    std::vector<std::vector<uint8_t>> tramas;
+  };
+
+  Linea& LaLinea(int linea);
+  const Linea& LaLinea(int linea) const;
+  void Agregar(int linea, uint8_t direccion, Dispositivo d);
+  int16_t Leer(const Dispositivo& d, uint16_t registro) const;
+  void Escribir(Dispositivo& d, uint16_t registro, int16_t valor);
+  int64_t TemperaturaAhora(const Dispositivo& d) const;
+  Falla TomarFalla(Linea& l, uint8_t direccion);
+  std::vector<uint8_t> Contestar(Dispositivo& d, std::span<const uint8_t> pedido, Falla falla);
+
+  Reloj reloj_;
+  mutable std::mutex mutex_;
+  std::array<Linea, 2> lineas_;
+  bool guardarTramas_ = true;
+  std::mt19937 azar_{std::random_device{}()};
+};
+
+}  // namespace simplanta

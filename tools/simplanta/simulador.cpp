@@ -1,0 +1,201 @@
+#include "tools/simplanta/simulador.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "tools/simplanta/delimitador.h"
+
+namespace simplanta {
+namespace {
+
+using Reloj = std::chrono::steady_clock;
+
+// A character is 10 bits, so a tenth of one lasts 1/baud seconds.
+std::chrono::nanoseconds Decimas(int64_t decimasDeCaracter, int baudios) {
+  return std::chrono::nanoseconds(decimasDeCaracter * 1'000'000'000LL / baudios);
+}
+
+std::string ErrorSistema(const std::string& que) {
+  return que + ": " + std::strerror(errno);
+}
+
+bool EsNuestroEnlace(const std::string& enlace, const std::string& ruta) {
+  char destino[256];
+  ssize_t n = readlink(enlace.c_str(), destino, sizeof destino);
+  return n > 0 && std::string(destino, n) == ruta;
+}
+
+}  // namespace
+
+Simulador::Simulador(Planta& planta) : planta_(planta) {}
+
+Simulador::~Simulador() {
+  Detener();
+}
+
+void Simulador::AlPedido(Observador observador) {
+  observador_ = std::move(observador);
+}
+
+std::string Simulador::RutaEsclava(int linea) const {
+  if (linea < 0 || linea >= static_cast<int>(lineas_.size())) return "";
+  return lineas_[linea]->ruta;
+}
+
+bool Simulador::AbrirLinea(Linea& l) {
+  if (l.opciones.baudios <= 0 || l.opciones.giro.count() < 0) {
+    error_ = "simplanta: the baud rate must be positive and the turnaround not negative";
+    return false;
+  }
+  if (openpty(&l.maestro, &l.esclavo, nullptr, nullptr, nullptr) != 0) {
+    error_ = ErrorSistema("simplanta: openpty");
+    return false;
+  }
+  // Raw before the path is known to anyone, so the master's first bytes arrive unmangled.
+  termios modo{};
+  tcgetattr(l.esclavo, &modo);
+  cfmakeraw(&modo);
+  modo.c_cflag |= CLOCAL | CREAD;
+  tcsetattr(l.esclavo, TCSANOW, &modo);
+  fcntl(l.maestro, F_SETFD, FD_CLOEXEC);
+  fcntl(l.esclavo, F_SETFD, FD_CLOEXEC);
+  fcntl(l.maestro, F_SETFL, fcntl(l.maestro, F_GETFL) | O_NONBLOCK);
+  char ruta[256];
+  if (ttyname_r(l.esclavo, ruta, sizeof ruta) != 0) {
+    error_ = ErrorSistema("simplanta: ttyname");
+    return false;
+  }
+  l.ruta = ruta;
+  if (!l.opciones.enlace.empty()) {
+    struct stat st;
+    // A link left by an earlier run is replaced; anything else at that name is not ours.
+    if (lstat(l.opciones.enlace.c_str(), &st) == 0) {
+      if (!S_ISLNK(st.st_mode)) {
+        error_ = "simplanta: " + l.opciones.enlace + " exists and is not a symlink";
+        return false;
+      }
+      unlink(l.opciones.enlace.c_str());
+    }
+    if (symlink(l.ruta.c_str(), l.opciones.enlace.c_str()) != 0) {
+      error_ = ErrorSistema("simplanta: symlink " + l.opciones.enlace);
+      return false;
+    }
+    l.enlazada = true;
+  }
+  return true;
+}
+
+void Simulador::CerrarLinea(Linea& l) {
+  if (l.enlazada && EsNuestroEnlace(l.opciones.enlace, l.ruta)) unlink(l.opciones.enlace.c_str());
+  l.enlazada = false;
+  if (l.maestro >= 0) close(l.maestro);
+  if (l.esclavo >= 0) close(l.esclavo);
+  l.maestro = l.esclavo = -1;
+}
+
+bool Simulador::Iniciar(const std::vector<OpcionesLinea>& lineas) {
+  error_.clear();
+  if (!lineas_.empty()) {
+    error_ = "simplanta: already running";
+    return false;
+  }
+  if (lineas.empty() || lineas.size() > 2) {
+    error_ = "simplanta: one or two lines";
+    return false;
+  }
+  if (pipe2(despertar_, O_CLOEXEC) != 0) {
+    error_ = ErrorSistema("simplanta: pipe");
+    return false;
+  }
+  for (const auto& opciones : lineas) {
+    lineas_.push_back(std::make_unique<Linea>());
+    lineas_.back()->opciones = opciones;
+    if (!AbrirLinea(*lineas_.back())) {
+      Detener();
+      return false;
+    }
+  }
+  parar_ = false;
+  for (size_t i = 0; i < lineas_.size(); ++i)
+    lineas_[i]->hilo = std::thread(&Simulador::Servir, this, static_cast<int>(i));
+  return true;
+}
+
+void Simulador::Detener() {
+  parar_ = true;
+  if (despertar_[1] >= 0) {
+    const char uno = 1;
+    [[maybe_unused]] ssize_t n = write(despertar_[1], &uno, 1);
+  }
+  for (auto& l : lineas_) {
+    if (l->hilo.joinable()) l->hilo.join();
+    CerrarLinea(*l);
+  }
+  lineas_.clear();
+  for (int& fd : despertar_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+void Simulador::Servir(int indice) {
+  Linea& l = *lineas_[indice];
+  const int baudios = l.opciones.baudios;
+  // Bytes that never make a frame are dropped after this much quiet.
+  const auto silencio = std::max<std::chrono::milliseconds>(
+      std::chrono::milliseconds(5),
+      std::chrono::ceil<std::chrono::milliseconds>(Decimas(35, baudios)));
+  Delimitador delimitador;
+  Reloj::time_point libre{};  // when the line has finished the last reply
+  uint8_t bytes[512];
+  while (!parar_) {
+    pollfd fds[2] = {{l.maestro, POLLIN, 0}, {despertar_[0], POLLIN, 0}};
+    const int r = poll(fds, 2, delimitador.Vacio() ? -1 : static_cast<int>(silencio.count()));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || fds[1].revents != 0) break;
+    auto llegada = std::max(Reloj::now(), libre);
+    if (fds[0].revents & POLLIN) {
+      const ssize_t n = read(l.maestro, bytes, sizeof bytes);
+      if (n > 0) delimitador.Agregar(std::span(bytes, static_cast<size_t>(n)));
+    } else if (fds[0].revents != 0) {
+      // Nobody holds the slave side (cannot happen while ours is open): do not spin.
+      std::this_thread::sleep_for(silencio);
+      continue;
+    }
+    while (auto trama = delimitador.Siguiente(r == 0)) {
+      libre = Responder(indice, *trama, llegada);
+      llegada = std::max(llegada, libre);
+    }
+  }
+}
+
+Reloj::time_point Simulador::Responder(int indice, const std::vector<uint8_t>& pedido,
+                                       Reloj::time_point llegada) {
+  Linea& l = *lineas_[indice];
+  const int baudios = l.opciones.baudios;
+  auto respuesta = planta_.Atender(indice, pedido);
+  if (observador_)
+    observador_(indice, pedido, respuesta ? respuesta->bytes : std::vector<uint8_t>{});
+  // The master's write lands at once on a pty; the wire would have taken the request's length.
+  const auto finPedido = llegada + Decimas(10 * static_cast<int64_t>(pedido.size()), baudios);
+  if (!respuesta) return finPedido;
+  const auto inicio = respuesta->tarde ? llegada + kDemoraTarde
+                                       : finPedido + Decimas(35, baudios) + l.opciones.giro;
+  const auto& salida = respuesta->bytes;
+  for (size_t k = 0; k < salida.size() && !parar_; ++k) {
+    // Each byte at the instant its tenth bit ends, all reckoned from one start: no drift.
+    std::this_thread::sleep_until(inicio + Decimas(10 * static_cast<int64_t>(k + 1), baudios));
+    // A full input queue loses the byte, as a line that nobody reads would.
+    [[maybe_unused]] ssize_t n = write(l.maestro, &salida[k], 1);
+  }
+  return inicio + Decimas(10 * static_cast<int64_t>(salida.size()), baudios);
+}
+
+}  // namespace simplanta

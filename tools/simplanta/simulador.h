@@ -1,0 +1,66 @@
+#pragma once
+// Serves a Planta on virtual serial lines: one pty per line, paced like a real RS-485 line.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tools/simplanta/planta.h"
+
+namespace simplanta {
+
+struct OpcionesLinea {
+  int baudios = 9600;
+  std::chrono::microseconds giro{5000};  // turnaround, after the 3.5-character silence
+  std::string enlace;                    // a symlink to the slave device, made and removed here
+};
+
+// A late reply starts this long after its request, past the master's windows.
+inline constexpr std::chrono::milliseconds kDemoraTarde{250};
+
+class Simulador {
+ public:
+  // Sees every valid request and the bytes answered (empty when none); called on a line's thread.
+  using Observador = std::function<void(int linea, const std::vector<uint8_t>& pedido,
+                                        const std::vector<uint8_t>& respuesta)>;
+
+  explicit Simulador(Planta& planta);
+  ~Simulador();  // stops
+  Simulador(const Simulador&) = delete;
+  Simulador& operator=(const Simulador&) = delete;
+
+  bool Iniciar(const std::vector<OpcionesLinea>& lineas);  // one entry per line, 1 or 2
+  std::string RutaEsclava(int linea) const;                // the path the master opens
+  void Detener();
+
+  void AlPedido(Observador observador);                // before Iniciar
+  const std::string& Error() const { return error_; }  // why Iniciar failed
+
+ private:
+  struct Linea {
+    OpcionesLinea opciones;
+    int maestro = -1, esclavo = -1;
+    std::string ruta;
+    bool enlazada = false;
+    std::thread hilo;
+  };
+
+  bool AbrirLinea(Linea& l);
+  void CerrarLinea(Linea& l);
+  void Servir(int indice);
+  std::chrono::steady_clock::time_point Responder(int indice, const std::vector<uint8_t>& pedido,
+                                                  std::chrono::steady_clock::time_point llegada);
+
+  Planta& planta_;
+  std::vector<std::unique_ptr<Linea>> lineas_;
+  int despertar_[2] = {-1, -1};
+  std::atomic<bool> parar_{false};
+  Observador observador_;
+  std::string error_;
+};
+
+}  // namespace simplanta

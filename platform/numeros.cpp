@@ -11,7 +11,7 @@ namespace {
 bool EsBlanco(char c) { return c == ' ' || c == '\t'; }
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
-// Length of the leading number at `inicio` (sign, digits, "." and digits), 0 when none.
+// Length of the leading number at `inicio` (sign, digits, "." and digits, exponent), 0 when none.
 size_t LargoNumero(std::string_view t, size_t inicio) {
   size_t i = inicio;
   if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
@@ -23,7 +23,16 @@ size_t LargoNumero(std::string_view t, size_t inicio) {
     digitos += j - i - 1;
     if (j > i + 1) i = j;
   }
-  return digitos > 0 ? i - inicio : 0;
+  if (digitos == 0) return 0;
+  // An exponent counts only when digits follow it: "1e9" is a billion, "12e" is 12.
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < t.size() && (t[j] == '-' || t[j] == '+')) ++j;
+    size_t k = j;
+    while (k < t.size() && EsDigito(t[k])) ++k;
+    if (k > j) i = k;
+  }
+  return i - inicio;
 }
 
 size_t SaltarBlancos(std::string_view t) {

@@ -8,8 +8,8 @@
 
 namespace zunel {
 
-// The longest leading decimal number of the text ("." as the point), after leading blanks;
-// a text without one gives 0.
+// The longest leading decimal number of the text ("." as the point, an optional exponent),
+// after leading blanks; a text without one gives 0.
 double NumeroInicial(std::string_view texto);
 
 // True when the text starts (after blanks) with a decimal number.

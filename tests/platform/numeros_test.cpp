@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace zunel {
 namespace {
 
@@ -12,7 +14,7 @@ TEST(NumeroInicial, TakesTheLongestLeadingNumber) {
   } casos[] = {
       {"12.5", 12.5}, {"  7abc", 7},   {"-3", -3},    {"+4", 4},      {".5", 0.5},  {"3.", 3},
       {"abc", 0},     {"", 0},         {"COM1", 0},   {"1.2.3", 1.2}, {"-", 0},     {"-.", 0},
-      {"\t42,1", 42}, {"0.25,x", 0.25}, {"1e5", 1},   {"9600,N,8,1", 9600},
+      {"\t42,1", 42}, {"0.25,x", 0.25}, {"1e5", 100000}, {"12e", 12}, {"2E-1x", 0.2}, {"1e999", HUGE_VAL},   {"9600,N,8,1", 9600},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);

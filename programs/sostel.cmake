@@ -1,0 +1,3 @@
+add_executable(sostel ${CMAKE_CURRENT_SOURCE_DIR}/sostel.cpp)
+target_link_libraries(sostel PRIVATE zunel::watchdog zunel::ventanas_x zunel::platform_qt Qt6::Widgets)
+install(TARGETS sostel RUNTIME DESTINATION .)

@@ -1,0 +1,106 @@
+#pragma once
+// X for the tests: a private Xvfb, a display name nobody serves, and a client that makes windows.
+
+#include <xcb/xcb.h>
+
+#include <QProcess>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace zunel::prueba {
+
+// An Xvfb of its own on a free display number, which the server picks and reports.
+class PantallaVirtual {
+ public:
+  PantallaVirtual() {
+    xvfb_.setStandardErrorFile(QProcess::nullDevice());
+    xvfb_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+    QByteArray salida;
+    while (!salida.contains('\n') && xvfb_.waitForReadyRead(20000)) {
+      salida += xvfb_.readAllStandardOutput();
+    }
+    if (salida.contains('\n')) nombre_ = ":" + salida.trimmed().toStdString();
+  }
+  ~PantallaVirtual() {
+    xvfb_.terminate();
+    if (!xvfb_.waitForFinished(5000)) {
+      xvfb_.kill();
+      xvfb_.waitForFinished();
+    }
+  }
+  bool Lista() const { return !nombre_.empty(); }
+  const std::string& Nombre() const { return nombre_; }
+
+ private:
+  QProcess xvfb_;
+  std::string nombre_;
+};
+
+// A display name with no socket and no server lock behind it.
+inline std::string PantallaInexistente() {
+  for (int n = 5900;; ++n) {
+    const std::string numero = std::to_string(n);
+    if (!std::filesystem::exists("/tmp/.X11-unix/X" + numero) &&
+        !std::filesystem::exists("/tmp/.X" + numero + "-lock")) {
+      return ":" + numero;
+    }
+  }
+}
+
+// Makes windows the way programs and window managers do, on a connection of its own.
+class ClienteX {
+ public:
+  explicit ClienteX(const std::string& pantalla) : c_(xcb_connect(pantalla.c_str(), nullptr)) {
+    if (xcb_connection_has_error(c_)) return;
+    raiz_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    netWmName_ = Atomo("_NET_WM_NAME");
+    utf8_ = Atomo("UTF8_STRING");
+    wmState_ = Atomo("WM_STATE");
+  }
+  ~ClienteX() { xcb_disconnect(c_); }
+  ClienteX(const ClienteX&) = delete;
+  ClienteX& operator=(const ClienteX&) = delete;
+
+  bool Conectado() const { return raiz_ != 0; }
+  xcb_window_t Raiz() const { return raiz_; }
+
+  xcb_window_t Ventana(xcb_window_t padre) {
+    const xcb_window_t v = xcb_generate_id(c_);
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, v, padre, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    return v;
+  }
+  void NetWmName(xcb_window_t v, const std::string& utf8) { Texto(v, netWmName_, utf8_, utf8); }
+  void WmName(xcb_window_t v, const std::string& latin1) {
+    Texto(v, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, latin1);
+  }
+  // WM_STATE NormalState, as a window manager marks the clients it manages.
+  void EstadoCliente(xcb_window_t v) {
+    const uint32_t estado[] = {1, 0};
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, v, wmState_, wmState_, 32, 2, estado);
+  }
+  void Mapear(xcb_window_t v) { xcb_map_window(c_, v); }
+  // A round trip: the server has then carried out every request made so far.
+  void Sincronizar() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+ private:
+  xcb_atom_t Atomo(const char* nombre) {
+    auto* r = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(std::strlen(nombre)), nombre), nullptr);
+    const xcb_atom_t a = r ? r->atom : 0;
+    std::free(r);
+    return a;
+  }
+  void Texto(xcb_window_t v, xcb_atom_t propiedad, xcb_atom_t tipo, const std::string& texto) {
+    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, v, propiedad, tipo, 8,
+                        static_cast<uint32_t>(texto.size()), texto.data());
+  }
+
+  xcb_connection_t* c_;
+  xcb_window_t raiz_ = 0;
+  xcb_atom_t netWmName_ = 0, utf8_ = 0, wmState_ = 0;
+};
+
+}  // namespace zunel::prueba

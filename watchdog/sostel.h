@@ -1,0 +1,40 @@
+#pragma once
+// The watchdog program: previous-instance test, Timer1 running CheckZunel, and the notice window.
+
+#include <QLockFile>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+
+#include "watchdog/form_sostel.h"
+#include "watchdog/mod_sostel.h"
+
+namespace zunel {
+
+inline constexpr std::chrono::milliseconds kIntervaloTimer1{10000};
+
+class Sostel {
+ public:
+  // carpeta: the watchdog's own folder. Tests shorten `intervalo`; the program keeps the default.
+  Sostel(Ventanas& ventanas, Procesos& procesos, const std::filesystem::path& carpeta,
+         std::chrono::milliseconds intervalo = kIntervaloTimer1);
+
+  // Window load: false when another watchdog of this folder is running, and this one must end.
+  // Otherwise Timer1 starts; its first tick comes one interval later.
+  bool Iniciar();
+
+  const QTimer& Timer1() const { return timer1_; }
+  FormSostel& Form() { return form_; }
+  const ModSostel& Modulo() const { return modulo_; }
+
+ private:
+  void Tick();
+
+  ModSostel modulo_;
+  FormSostel form_;
+  QLockFile instancia_;
+  QTimer timer1_;
+  bool fallando_ = false;
+};
+
+}  // namespace zunel

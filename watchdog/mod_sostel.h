@@ -27,8 +27,6 @@ class ModSostel {
 
   // One check; a failed start shows the notice, and nothing in the check hides it again.
   ResultadoCheck CheckZunel();
-  // The operator closed the notice; the next failed start shows it again.
-  void CerrarAviso() { form_.visible = false; }
 
   const ModeloFormSostel& Form() const { return form_; }
   const std::filesystem::path& Programa() const { return programa_; }

@@ -1,5 +1,7 @@
 #include "watchdog/sostel.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace zunel {
@@ -10,7 +12,8 @@ Sostel::Sostel(Ventanas& ventanas, Procesos& procesos, const std::filesystem::pa
       instancia_(QString::fromStdString((carpeta / "sostel.lock").string())) {
   timer1_.setInterval(intervalo);
   QObject::connect(&timer1_, &QTimer::timeout, &timer1_, [this] { Tick(); });
-  form_.alCerrar = [this] { modulo_.CerrarAviso(); };
+  // Closing the window ends the watchdog, as the operator means it to.
+  form_.alCerrar = [] { QCoreApplication::quit(); };
 }
 
 bool Sostel::Iniciar() {

@@ -1,0 +1,114 @@
+#include "store/persistencia.h"
+
+namespace zunel {
+
+Persistencia::Persistencia(ContextoDatos& c, ConexionBase& conexion, ArchivoSaf& saf, PublicarFecha publicar)
+    : c_(c), conexion_(conexion), saf_(saf), publicar_(std::move(publicar)) {}
+
+int16_t Persistencia::ValorGuardado(int i, bool limitar) {
+  auto& e = c_.estado;
+  const int16_t crudo = c_.tabla.Lecturas[i].Valor;
+  const int ultimo = e.UltimoValor[i];
+  const int diferencia = e.DiferenciaMinima;
+  int guardado = crudo;
+  if (ultimo <= kSinLectura || e.PenultimoValor[i] <= kSinLectura) {
+    guardado = crudo;
+  } else if (crudo <= kSinLectura) {
+    guardado = ultimo;  // one failed reading after two good passes
+  } else if (limitar) {
+    if (ultimo - crudo > diferencia) guardado = ultimo - diferencia;
+    else if (ultimo - crudo < -diferencia) guardado = ultimo + diferencia;
+  }
+  e.PenultimoValor[i] = e.UltimoValor[i];
+  e.UltimoValor[i] = crudo;
+  return static_cast<int16_t>(guardado);
+}
+
+std::string Persistencia::SentenciaFecha(const FechaHora& f) const {
+  // SQL Server takes the second run into WHERE; SQLite needs the blank.
+  const char* antesDeWhere = c_.Conexion.Motor() == MotorBase::SQLite ? " " : "";
+  return "Update ZUNELULTIMAFECHA    SET [UltimaFechaID] = 1      ,[UltimaFechaDia] = " + std::to_string(f.dia) +
+         "      ,[UltimaFechaMes] = " + std::to_string(f.mes) + "      ,[UltimaFechaAno] = " + std::to_string(f.anio) +
+         "      ,[UltimaFechaHor] = " + std::to_string(f.hora) + "      ,[UltimaFechaMin] = " +
+         std::to_string(f.minuto) + "      ,[UltimaFechaSeg] = " + std::to_string(f.segundo) + antesDeWhere +
+         "WHERE [UltimaFechaID]=1";
+}
+
+bool Persistencia::EjecutarSiAbierta(const std::string& sql) {
+  if (!c_.Conexion.EstaAbierta()) {
+    c_.registro.Registrar(kNoGuardado, true);
+    return true;
+  }
+  return c_.Conexion.Ejecutar(sql);
+}
+
+void Persistencia::GuardarLecturas() {
+  const FechaHora ahora = c_.reloj.HoraLocal();
+  const std::string fecha = TextoFechaHora(ahora);
+  const auto& tabla = c_.tabla;
+
+  // One transaction a pass: a statement each in autocommit costs a disk sync each.
+  const bool enTransaccion = c_.Conexion.EstaAbierta() && c_.Conexion.IniciarTransaccion();
+  const bool vivoEnTransaccion = c_.estado.GrabarEnAccess && c_.ConexionAccess.IniciarTransaccion();
+  bool bien = !c_.Conexion.EstaAbierta() || enTransaccion;
+
+  for (int i = 0; bien && i < tabla.NumLecturas && i < TablaPuntos::kCapacidad; ++i) {
+    const Lectura& p = tabla.Lecturas[i];
+    const int16_t guardado = ValorGuardado(i, true);
+    const std::string modulo = std::to_string(p.DirModulo), tipo = std::to_string(p.DirTipo);
+    const bool digitalSimulado = p.DirTipo == 2 && p.DirModulo >= c_.ciclo.ValorFalsoDesde;
+    if (!digitalSimulado) {
+      bien = EjecutarSiAbierta("update ZUNELLECTURAS  set [LecturaDirModulo] = " + modulo +
+                               " , [LecturaDirtipo] = " + tipo + " , [LecturaValor] = " + std::to_string(guardado) +
+                               " , [LecturaError] = " + std::to_string(p.Errores) + " where [LecturaDirModulo] = " +
+                               modulo + " and [LecturaDirtipo] = " + tipo);
+    }
+    if (bien && c_.estado.GrabarEnAccess) {
+      bien = c_.ConexionAccess.Ejecutar(" update temperaturas_actuales set  valor=" + std::to_string(p.Valor) +
+                                        ", fecha='" + fecha + "' where  slave=" + modulo + " and  address=" +
+                                        std::to_string(CodigoRegistro(p.DirTipo)));
+    }
+  }
+  if (bien && c_.controles.CheckSAF) bien = saf_.GenerarArchivoSaf();
+  if (bien) bien = EjecutarSiAbierta(SentenciaFecha(ahora));
+
+  // What the pass wrote before a fault is kept.
+  if (enTransaccion && !c_.Conexion.Confirmar()) bien = false;
+  if (vivoEnTransaccion && !c_.ConexionAccess.Confirmar()) bien = false;
+  if (!bien) {
+    conexion_.ConectarBaseDatos();
+    return;
+  }
+  if (publicar_) publicar_(ahora);
+}
+
+std::optional<std::string> Persistencia::ReiniciarLecturas() {
+  auto& conexion = c_.Conexion;
+  const bool enTransaccion = conexion.EstaAbierta() && conexion.IniciarTransaccion();
+  if (conexion.EstaAbierta() && !enTransaccion) return conexion.UltimoError();
+  auto falla = [&]() -> std::optional<std::string> {
+    std::string error = conexion.UltimoError();
+    conexion.Deshacer();
+    return error;
+  };
+
+  if (!EjecutarSiAbierta("delete from zunellecturas")) return falla();
+  std::string lista;
+  const auto& tabla = c_.tabla;
+  for (int i = 0; i < tabla.NumLecturas && i < TablaPuntos::kCapacidad; ++i) {
+    const Lectura& p = tabla.Lecturas[i];
+    const int16_t guardado = ValorGuardado(i, p.DirTipo == 1);
+    if (c_.registro.GenerarLog()) lista += std::to_string(guardado) + ",";
+    if (!EjecutarSiAbierta(
+            "INSERT INTO ZUNELLECTURAS ([LecturaDirModulo],[LecturaDirtipo],[LecturaValor],[LecturaError])  Values (" +
+            std::to_string(p.DirModulo) + "," + std::to_string(p.DirTipo) + "," + std::to_string(guardado) + "," +
+            std::to_string(p.Errores) + ")"))
+      return falla();
+  }
+  c_.registro.Registrar(lista, false);
+  if (!EjecutarSiAbierta(SentenciaFecha(c_.reloj.HoraLocal()))) return falla();
+  if (enTransaccion && !conexion.Confirmar()) return conexion.UltimoError();
+  return std::nullopt;
+}
+
+}  // namespace zunel

@@ -1,0 +1,39 @@
+#pragma once
+// Writing the point table into the database: every cycle, and after a new point list.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "store/archivo_saf.h"
+#include "store/conexion_base.h"
+#include "store/contexto_datos.h"
+
+namespace zunel {
+
+class Persistencia {
+ public:
+  using PublicarFecha = std::function<void(const FechaHora&)>;
+  Persistencia(ContextoDatos& c, ConexionBase& conexion, ArchivoSaf& saf, PublicarFecha publicar);
+
+  // Once per cycle. A fault ends the pass (what it wrote stays) and reconnects.
+  void GuardarLecturas();
+  // Rebuilds ZUNELLECTURAS from the point table in one transaction; the fault's text when the
+  // database refused it, and then nothing changed.
+  std::optional<std::string> ReiniciarLecturas();
+
+  // The step limit of point i against its history, which it shifts.
+  int16_t ValorGuardado(int i, bool limitar);
+  std::string SentenciaFecha(const FechaHora& f) const;
+
+ private:
+  // Runs on Conexion when it is open, else logs that nothing was saved. False on a fault.
+  bool EjecutarSiAbierta(const std::string& sql);
+
+  ContextoDatos& c_;
+  ConexionBase& conexion_;
+  ArchivoSaf& saf_;
+  PublicarFecha publicar_;
+};
+
+}  // namespace zunel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tests/store/base_prueba.h"
+#include "tests/support/fakes.h"
+#include "tests/support/linea_falsa.h"
+
+namespace zunel::prueba {
+
+// The data store beside an engine whose lines are fakes: for what needs no serial line.
+class Almacen : public ::testing::Test {
+ protected:
+  Almacen() { motor.estado.ValorFalsoDesde = 9999; }
+
+  int16_t& Valor(int i) { return motor.tabla.Lecturas[i].Valor; }
+  Persistencia& persistencia() { return base.almacen.persistencia; }
+  void Conectar() { base.almacen.conexionBase.ConectarBaseDatos(); }
+  int Contar(const std::string& texto) const {
+    int n = 0;
+    const auto& t = motor.controles.TextDebug;
+    for (size_t p = t.find(texto); p != std::string::npos; p = t.find(texto, p + 1)) ++n;
+    return n;
+  }
+
+  LineaFalsa l0, l1;
+  InterfazFalsa ui;
+  RelojPrueba reloj;
+  ProcesosFalsos procesos;
+  PasosCiclo pasos;
+  CarpetaTemporal carpeta;
+  MotorAdquisicion motor{{&l0, &l1}, ui, reloj, procesos, pasos, carpeta.Ruta()};
+  BaseDePrueba base{motor, ui, reloj, carpeta.Ruta()};
+  EstadoDatos& estado = base.almacen.estado;
+  ControlesDatos& controles = base.almacen.controles;
+};
+
+}  // namespace zunel::prueba

@@ -13,7 +13,7 @@ Sostel::Sostel(Ventanas& ventanas, Procesos& procesos, const std::filesystem::pa
   timer1_.setInterval(intervalo);
   QObject::connect(&timer1_, &QTimer::timeout, &timer1_, [this] { Tick(); });
   // Closing the window ends the watchdog, as the operator means it to.
-  form_.alCerrar = [] { QCoreApplication::quit(); };
+  form_.alCerrar = [] { QCoreApplication::exit(0); };
 }
 
 bool Sostel::Iniciar() {

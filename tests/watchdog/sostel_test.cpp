@@ -1,6 +1,9 @@
 // The watchdog program: Timer1, the notice after a failed start, and a single watchdog per folder.
 #include "watchdog/sostel.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -87,19 +90,17 @@ TEST(Sostel, UnSegundoVigilanteTerminaEnSeguidaYElPrimeroSigue) {
   EXPECT_TRUE(procesosSegundo.iniciados.empty());
 }
 
-TEST(Sostel, CerrarElAvisoLoOcultaHastaElSiguienteFallo) {
+TEST(Sostel, CerrarLaVentanaTerminaElVigilante) {
   Vigilado v;
   Sostel sostel(v.ventanas, v.procesos, v.carpeta.Ruta(), kIntervaloCorto);
   ASSERT_TRUE(sostel.Iniciar());
   ASSERT_TRUE(EsperarHasta([&] { return sostel.Form().isVisible(); }));
 
-  sostel.Form().close();
-  EXPECT_FALSE(sostel.Form().isVisible());
-  EXPECT_FALSE(sostel.Modulo().Form().visible);
-  EXPECT_TRUE(sostel.Timer1().isActive());
-  const size_t antes = v.procesos.iniciados.size();
-  ASSERT_TRUE(EsperarHasta([&] { return v.procesos.iniciados.size() > antes; }));
-  EXPECT_TRUE(sostel.Form().isVisible());
+  // The application's quit ends every running event loop with 0.
+  QEventLoop bucle;
+  QTimer::singleShot(0, &bucle, [&] { sostel.Form().close(); });
+  QTimer::singleShot(3000, &bucle, [&] { bucle.exit(7); });
+  EXPECT_EQ(bucle.exec(), 0);
 }
 
 TEST(ProgramaSostel, UnaSegundaInstanciaTerminaEnSeguida) {

@@ -1,0 +1,15 @@
+#pragma once
+// The database logon "user;password;server" as Textdbserver shows it: the password masked.
+
+#include <string>
+
+namespace zunel {
+
+constexpr const char* kMascaraClave = "********";
+
+std::string EnmascararServidor(const std::string& dbserver);
+// The operator's edit of the masked text; a password part left as the mask keeps the
+// password of `actual`.
+std::string AplicarEdicionServidor(const std::string& editado, const std::string& actual);
+
+}  // namespace zunel

@@ -1,0 +1,89 @@
+#pragma once
+// pravik's operator console: start-up, the configuration save, the login, the menus and
+// options, the module view, AutoScan and manual creation, the tray and the ending.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "acquisition/motor_adquisicion.h"
+#include "console/controles_consola.h"
+#include "console/mregistry.h"
+#include "store/almacen_datos.h"
+
+namespace zunel {
+
+// Checks the operator password; the installation keeps it as a hash.
+using VerificadorClave = std::function<bool(const std::string& clave)>;
+
+struct DependenciasConsola {
+  MotorAdquisicion& motor;
+  AlmacenDatos& almacen;
+  ListaSaf& saf;
+  MRegistry& registro;
+  InterfazUsuario& ui;
+  Reloj& reloj;
+  std::filesystem::path carpeta;
+  VerificadorClave verificarClave;
+  std::function<void(const FechaHora&)> publicarFecha;
+  // Told of every caption, so the watchdog can find the window.
+  std::function<void(const std::string&)> anunciarTitulo;
+  std::string nombreEquipo;
+};
+
+class ConsolaPravik : public AccionesPravik {
+ public:
+  static constexpr const char* kAppName = "pravik";
+  static constexpr const char* kSeccion = "Configuracion";
+  static constexpr const char* kTitulo = "Zunel VEX";
+  static constexpr int kIntentosBase = 5;
+  static constexpr int kFilasGuardadas = 191;
+
+  explicit ConsolaPravik(DependenciasConsola d);
+
+  // The load of Form1, after the previous-instance test.
+  void Iniciar();
+
+  void Command4(int indice) override;
+  void Command1() override;
+  void Command2() override { Terminar(); }
+  void Login() override;
+  void MenuLectura() override { MostrarPanel(1); }
+  void MenuBaseDatos() override { MostrarPanel(2); }
+  void MenuModulo() override { MostrarPanel(3); }
+  void MenuSalir() override { Terminar(); }
+  void MenuAcerca() override { c_.AcercaDeVisible = true; }
+  void ClickOpcion(Opcion opcion) override;
+  void CambioTextfalso() override;
+  void CambioTxtdiferencia() override;
+  void Actualizar() override { VistaModulo(); }
+  void AutoScan() override;
+  void Procede() override;
+  void VentanaMinimizada() override;
+  void ClickBandeja(int boton) override;
+  void TickTimer1() override { d_.motor.ciclo.TickTimer1(); }
+  void CerrarVentana() override { Terminar(); }
+
+  void VistaModulo();
+  void ReconstruirTabla();
+
+  ControlesConsola& Controles() { return c_; }
+  int16_t PanelActual = 1;
+  std::string UsuarioActual;
+  // Set when the right button on the tray asks for the "Programa" menu.
+  bool MenuProgramaPedido = false;
+
+ private:
+  std::string Leer(const std::string& clave, const std::string& porDefecto);
+  void Escribir(const std::string& clave, const std::string& valor, std::string& errores);
+  void MostrarPanel(int panel);
+  void Terminar();
+  void AnunciarTitulo();
+  int16_t DiferenciaDe(const std::string& texto) const;
+  bool ProbarFila(int direccion, int16_t tipo, const char* texto, int& fila);
+
+  DependenciasConsola d_;
+  ControlesConsola c_;
+};
+
+}  // namespace zunel

@@ -1,0 +1,78 @@
+#include "console/mregistry.h"
+
+namespace zunel {
+namespace {
+
+constexpr const char* kClaveServidor = "dbserver";
+
+bool Vacio(const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; }
+
+std::optional<ErrorAjustes> Validar(const std::string& AppName, const std::string& Section, const std::string& Key) {
+  if (Vacio(AppName)) return ErrorAjustes{kErrorObjeto + 1000, "AppName may not be empty"};
+  if (Vacio(Section)) return ErrorAjustes{kErrorObjeto + 1001, "Section may not be empty"};
+  if (Vacio(Key)) return ErrorAjustes{kErrorObjeto + 1002, "Key may not be empty"};
+  return std::nullopt;
+}
+
+std::string ParteClave(const std::string& dbserver, bool& tiene) {
+  size_t a = dbserver.find(';');
+  size_t b = a == std::string::npos ? a : dbserver.find(';', a + 1);
+  tiene = b != std::string::npos;
+  return tiene ? dbserver.substr(a + 1, b - a - 1) : std::string();
+}
+
+}  // namespace
+
+std::string CambiarClaveServidor(const std::string& dbserver, const std::string& clave, bool& tieneClave) {
+  ParteClave(dbserver, tieneClave);
+  if (!tieneClave) return dbserver;
+  size_t a = dbserver.find(';');
+  size_t b = dbserver.find(';', a + 1);
+  return dbserver.substr(0, a + 1) + clave + dbserver.substr(b);
+}
+
+std::optional<ErrorAjustes> MRegistry::SaveRegString(const std::string& AppName, const std::string& Section,
+                                                     const std::string& Key, const std::string& Value) {
+  if (auto e = Validar(AppName, Section, Key)) return e;
+  std::string valor = Value;
+  if (Key == kClaveServidor) {
+    bool tiene = false;
+    std::string clara = ParteClave(Value, tiene);
+    if (tiene) {
+      auto protegida = protector_.Proteger(clara);
+      if (!protegida) return ErrorAjustes{kErrorObjeto + 2000, "Could not set key value"};
+      valor = CambiarClaveServidor(Value, *protegida, tiene);
+    }
+  }
+  std::string error;
+  if (!archivo_.Escribir(Key, valor, error))
+    return ErrorAjustes{kErrorObjeto + 2000, "Could not open/create registry section: " + error};
+  return std::nullopt;
+}
+
+std::string MRegistry::GetRegString(const std::string& AppName, const std::string& Section, const std::string& Key,
+                                    const std::string& Default, std::optional<ErrorAjustes>& error) {
+  error = Validar(AppName, Section, Key);
+  if (error) return Default;
+  std::string falla;
+  auto valor = archivo_.Leer(Key, falla);
+  if (!valor) {
+    if (!falla.empty()) error = ErrorAjustes{kErrorObjeto + 2000, "Could not open registry section: " + falla};
+    return Default;
+  }
+  if (Key == kClaveServidor) {
+    bool tiene = false;
+    std::string guardada = ParteClave(*valor, tiene);
+    if (tiene) {
+      auto clara = protector_.Revelar(guardada);
+      if (!clara) {
+        error = ErrorAjustes{kErrorObjeto + 2000, "Could not read the protected password of dbserver"};
+        return Default;
+      }
+      return CambiarClaveServidor(*valor, *clara, tiene);
+    }
+  }
+  return *valor;
+}
+
+}  // namespace zunel

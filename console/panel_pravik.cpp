@@ -1,0 +1,151 @@
+// The save of the configuration panels, the login, the menus and the option controls.
+#include <string>
+
+#include "console/consola_pravik.h"
+#include "console/tipos_grilla.h"
+#include "platform/numeros.h"
+
+namespace zunel {
+
+void ConsolaPravik::Escribir(const std::string& clave, const std::string& valor, std::string& errores) {
+  if (auto e = d_.registro.SaveRegString(kAppName, kSeccion, clave, valor)) errores += clave + ": " + e->mensaje + "\r\n";
+}
+
+void ConsolaPravik::Command4(int indice) {
+  auto& motor = d_.motor;
+  if (indice == 0) motor.controles.Timer1Habilitado = true;
+  if (indice == 1) motor.controles.Timer1Habilitado = false;
+  if (indice == 2) motor.puertos.ReiniciarDevCon();
+}
+
+void ConsolaPravik::Command1() {
+  auto& motor = d_.motor;
+  auto& datos = d_.almacen;
+  std::string errores;
+  auto marca = [](bool b) { return std::string(b ? "1" : "0"); };
+  if (PanelActual == 1) {
+    Escribir("lectura_inicio", marca(c_.Check1), errores);
+    Escribir("Archivo_SAF", marca(datos.controles.CheckSAF), errores);
+    Escribir("minimizado_inicio", marca(c_.Check2), errores);
+    Escribir("msaccess", marca(c_.chkGrabarEn), errores);
+    Escribir("nocrc", marca(c_.chkNoGenera), errores);
+    if (c_.Check1) motor.controles.Timer1Habilitado = true;
+    if (c_.Check2) VentanaMinimizada();
+    if (c_.chkGrabarEn) datos.estado.GrabarEnAccess = true;
+    motor.estado.NoGeneraCRC = c_.chkNoGenera;
+    Escribir("diferencia", c_.Txtdiferencia, errores);
+  } else if (PanelActual == 2) {
+    Escribir("dbserver", datos.controles.Textdbserver, errores);
+    Escribir("dbbase", datos.controles.Textdbbase, errores);
+    Escribir("dbprovider", datos.controles.txtProvider, errores);
+  } else if (PanelActual == 3) {
+    Escribir("comcfg", motor.controles.Textcomcfg[0], errores);
+    Escribir("com", motor.controles.Textcom[0], errores);
+    Escribir("com2cfg", motor.controles.Textcomcfg[1], errores);
+    Escribir("com2", motor.controles.Textcom[1], errores);
+  }
+  // A setting that could not be written is shown; the other steps still run.
+  if (!errores.empty()) d_.ui.MostrarMensaje(kAppName, "No se pudo guardar la configuracion:\r\n" + errores);
+
+  if (PanelActual == 2) datos.conexionBase.ConectarBaseDatos();
+  if (PanelActual == 3) {
+    ReconstruirTabla();
+    if (auto falla = datos.persistencia.ReiniciarLecturas())
+      d_.ui.MostrarMensaje(kAppName, "No se pudo reescribir la tabla de lecturas:\r\n" + *falla);
+  }
+  motor.puertos.AbrirPuerto(0);
+  motor.puertos.AbrirPuerto(1);
+}
+
+void ConsolaPravik::ReconstruirTabla() {
+  auto& tabla = d_.motor.tabla;
+  const auto& g = c_.grilla;
+  int n = 0;
+  for (int fila = 1; fila <= kFilasGuardadas && fila < g.Filas(); ++fila) {
+    auto tipo = CodigoTipo(g.Texto(fila, kColumnaTipo));
+    if (!tipo) continue;
+    Lectura& p = tabla.Lecturas[n];
+    p.DirTipo = *tipo;
+    // A number that does not fit 16 bits is no address or value: it reads as 0.
+    p.DirModulo = RedondearInt16(NumeroInicial(g.Texto(fila, kColumnaDireccion))).value_or(0);
+    p.Valor = RedondearInt16(NumeroInicial(g.Texto(fila, kColumnaValor))).value_or(0);
+    p.Errores = 0;
+    ++n;
+  }
+  tabla.NumLecturas = static_cast<int16_t>(n);
+}
+
+void ConsolaPravik::Login() {
+  if (c_.txtusuario == "admin" && d_.verificarClave && d_.verificarClave(c_.txtpassword)) {
+    UsuarioActual = "admin";
+    c_.FrameLoginVisible = false;
+    if (c_.Caption.size() < 8 || c_.Caption.compare(c_.Caption.size() - 8, 8, " (admin)") != 0) {
+      c_.Caption += " (admin)";
+      AnunciarTitulo();
+    }
+  } else {
+    d_.ui.MostrarMensaje(kAppName, "Usuario o clave incorrecta");
+    UsuarioActual.clear();
+  }
+}
+
+void ConsolaPravik::MostrarPanel(int panel) {
+  c_.Frame6Visible = panel == 1;
+  c_.FramedbVisible = panel == 2;
+  c_.Frame5Visible = panel == 3;
+  c_.FrameLoginVisible = panel != 1 && UsuarioActual.empty();
+  PanelActual = static_cast<int16_t>(panel);
+}
+
+void ConsolaPravik::ClickOpcion(Opcion opcion) {
+  auto& motor = d_.motor;
+  switch (opcion) {
+    case Opcion::chkAvisarCada: motor.puertos.Estado.AvisarCadaDesconexion = c_.chkAvisarCada; break;
+    case Opcion::chkNoGenera: motor.estado.NoGeneraCRC = c_.chkNoGenera; break;
+    case Opcion::chkSoloEmergencia: motor.registro.SoloEmergencia = c_.chkSoloEmergencia; break;
+    case Opcion::chkGenerarC:
+      motor.registro.CerrarArchivoLog();
+      if (c_.chkGenerarC && !motor.registro.AbrirArchivoLog()) {
+        // The option shows what is true: no file, no logging to it.
+        c_.chkGenerarC = false;
+        motor.registro.Registrar("No se pudo abrir " + (d_.carpeta / "zunel.log").string(), true);
+      }
+      break;
+    case Opcion::Check4:
+      if (!c_.Check4) {
+        c_.Textfalso.clear();
+        CambioTextfalso();
+      }
+      break;
+  }
+}
+
+void ConsolaPravik::CambioTextfalso() {
+  auto& desde = d_.motor.estado.ValorFalsoDesde;
+  const bool hayTexto = c_.Textfalso.find_first_not_of(" \t") != std::string::npos;
+  auto valor = RedondearInt16(NumeroInicial(c_.Textfalso));
+  desde = (c_.Check4 && hayTexto && valor) ? *valor : 999;
+}
+
+void ConsolaPravik::CambioTxtdiferencia() { d_.almacen.estado.DiferenciaMinima = DiferenciaDe(c_.Txtdiferencia); }
+
+void ConsolaPravik::VentanaMinimizada() {
+  c_.Minimizada = true;
+  c_.BandejaVisible = true;
+}
+
+void ConsolaPravik::ClickBandeja(int boton) {
+  if (boton == 1 && c_.Minimizada) {
+    c_.Minimizada = false;
+    c_.BandejaVisible = false;
+  } else if (boton == 2) {
+    MenuProgramaPedido = true;
+  }
+}
+
+void ConsolaPravik::Terminar() {
+  c_.BandejaVisible = false;
+  c_.Terminar = true;
+}
+
+}  // namespace zunel

@@ -9,7 +9,10 @@ namespace zunel::prueba {
 // The data store beside an engine whose lines are fakes: for what needs no serial line.
 class Almacen : public ::testing::Test {
  protected:
-  Almacen() { motor.estado.ValorFalsoDesde = 9999; }
+  Almacen() {
+    motor.estado.ValorFalsoDesde = 9999;
+    motor.puertos.Estado.EstadoIconos = -1;
+  }
 
   int16_t& Valor(int i) { return motor.tabla.Lecturas[i].Valor; }
   Persistencia& persistencia() { return base.almacen.persistencia; }

@@ -34,16 +34,20 @@ class Cola : public prueba::PlantaEnLinea {
 };
 
 TEST_F(Cola, WritesInModuleAndRegisterOrderAndEmptiesTheQueue) {
-  Encolar("7", "10", "'1'");
-  Encolar("3", "20", "'2'");
-  Encolar("3", "5", "'3'");
+  // Writable parameters of the controllers, queued out of order.
+  Encolar("7", "769", "'1'");
+  Encolar("3", "876", "'2'");
+  Encolar("3", "769", "'3'");
   Procesar();
   auto tramas = planta.Tramas(0);
   ASSERT_EQ(tramas.size(), 3u);
-  EXPECT_EQ((std::vector<int>{tramas[0][0], tramas[0][3], tramas[1][0], tramas[1][3], tramas[2][0], tramas[2][3]}),
-            (std::vector<int>{3, 5, 3, 20, 7, 10}));
-  EXPECT_EQ(Entradas(), (std::vector<std::string>{"Guardando dato 3[5]= 3", "Guardando dato 3[20]= 2",
-                                                   "Guardando dato 7[10]= 1"}));
+  auto registro = [](const std::vector<uint8_t>& t) { return t[2] * 256 + t[3]; };
+  EXPECT_EQ((std::vector<int>{tramas[0][0], registro(tramas[0]), tramas[1][0], registro(tramas[1]), tramas[2][0],
+                              registro(tramas[2])}),
+            (std::vector<int>{3, 769, 3, 876, 7, 769}));
+  EXPECT_EQ(planta.Registro(0, 3, 769), 3);
+  EXPECT_EQ(Entradas(), (std::vector<std::string>{"Guardando dato 3[769]= 3", "Guardando dato 3[876]= 2",
+                                                   "Guardando dato 7[769]= 1"}));
   EXPECT_TRUE(Cola_().empty());
   EXPECT_FALSE(motor.estado.EscrituraEnCurso);
 }

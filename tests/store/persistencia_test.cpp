@@ -83,9 +83,9 @@ TEST_F(Persistir, TheTimeStampStatementKeepsItsFormPerEngine) {
 TEST_F(Persistir, ASimulatedDigitalPointOnlyReachesTheLiveTable) {
   estado.GrabarEnAccess = true;
   motor.estado.ValorFalsoDesde = 100;
-  Puntos({{120, 2}, {121, 1}});
-  Valor(0) = 223;
-  Valor(1) = 170;
+  Puntos({{120, 2}, {121, 1}});  // loaded by type: 121 first
+  Valor(0) = 170;
+  Valor(1) = 223;
   persistencia().GuardarLecturas();
   EXPECT_EQ(Lecturas(), (std::vector<std::string>{"121,1,170,0", "120,2,0,0"}));
   BaseDatosQt vivo;

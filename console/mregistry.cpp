@@ -45,7 +45,7 @@ std::optional<ErrorAjustes> MRegistry::SaveRegString(const std::string& AppName,
     }
   }
   std::string error;
-  if (!archivo_.Escribir(Key, valor, error))
+  if (!archivo_.Escribir(Key, valor, &error))
     return ErrorAjustes{kErrorObjeto + 2000, "Could not open/create registry section: " + error};
   return std::nullopt;
 }
@@ -55,7 +55,7 @@ std::string MRegistry::GetRegString(const std::string& AppName, const std::strin
   error = Validar(AppName, Section, Key);
   if (error) return Default;
   std::string falla;
-  auto valor = archivo_.Leer(Key, falla);
+  auto valor = archivo_.Leer(Key, &falla);
   if (!valor) {
     if (!falla.empty()) error = ErrorAjustes{kErrorObjeto + 2000, "Could not open registry section: " + falla};
     return Default;

@@ -17,6 +17,7 @@ namespace zunel {
 using VerificadorClave = std::function<bool(const std::string& clave)>;
 
 struct DependenciasConsola {
+  ControlesConsola& controles;
   MotorAdquisicion& motor;
   AlmacenDatos& almacen;
   ListaSaf& saf;
@@ -83,7 +84,7 @@ class ConsolaPravik : public AccionesPravik {
   bool ProbarFila(int direccion, int16_t tipo, const char* texto, int& fila);
 
   DependenciasConsola d_;
-  ControlesConsola c_;
+  ControlesConsola& c_;
 };
 
 }  // namespace zunel

@@ -9,7 +9,7 @@
 
 namespace zunel {
 
-ConsolaPravik::ConsolaPravik(DependenciasConsola d) : d_(std::move(d)) {}
+ConsolaPravik::ConsolaPravik(DependenciasConsola d) : d_(std::move(d)), c_(d_.controles) {}
 
 std::string ConsolaPravik::Leer(const std::string& clave, const std::string& porDefecto) {
   std::optional<ErrorAjustes> error;

@@ -1,0 +1,62 @@
+#include "programs/instalacion_pravik.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QSysInfo>
+
+#include <cstdlib>
+
+namespace zunel {
+namespace {
+
+std::string NombreEquipo() {
+  if (const char* nombre = std::getenv("COMPUTERNAME"); nombre && *nombre) return nombre;
+  return QSysInfo::machineHostName().toStdString();
+}
+
+}  // namespace
+
+InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
+    : carpeta_(carpeta),
+      publicacion_(http_, controlesWeb_),
+      ajustes_(carpeta / "pravik.ini"),
+      secretos_(carpeta, "zunel.key"),
+      registro_(ajustes_, secretos_),
+      anunciador_(carpeta),
+      pasos_(almacen_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
+      motor_({&linea0_, &linea1_}, ui_, reloj_, procesos_, pasos_, carpeta),
+      almacen_(conexion_, conexionAccess_, motor_, saf_, ui_, reloj_, carpeta,
+               [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
+      ventana_(controlesConsola_, motor_.controles, almacen_.controles, controlesWeb_),
+      consola_({controlesConsola_, motor_, almacen_, saf_, registro_, ui_, reloj_, carpeta,
+                [this](const std::string& clave) { return VerificarOperador(clave); },
+                [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
+                [this](const std::string& titulo) { anunciador_.Anunciar(titulo); }, NombreEquipo()}) {
+  const char separador = QLocale::system().decimalPoint().at(0).toLatin1();
+  motor_.ciclo.SeparadorDecimal = separador;
+  almacen_.archivoSaf.SeparadorDecimal = separador;
+  almacen_.tamano.SeparadorDecimal = separador;
+  ventana_.FijarAcciones(&consola_);
+  ui_.Fijar(&ventana_);
+}
+
+bool InstalacionPravik::VerificarOperador(const std::string& clave) {
+  std::string error;
+  auto guardada = ajustes_.Leer(kClaveOperador, &error);
+  if (!guardada) return error.empty() && clave == kClaveDeFabrica;
+  if (Secretos::EsHash(*guardada)) return Secretos::VerificarClave(*guardada, clave);
+  return *guardada == clave;  // a clear value from an older file
+}
+
+int InstalacionPravik::Ejecutar() {
+  consola_.Iniciar();
+  if (secretos_.ClaveInsegura())
+    motor_.registro.Registrar("El archivo de clave " + (carpeta_ / "zunel.key").string() +
+                                  " puede ser leido por otros usuarios",
+                              true);
+  ui_.Iniciando = false;
+  ventana_.Abrir();
+  return QApplication::exec();
+}
+
+}  // namespace zunel

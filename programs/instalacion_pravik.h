@@ -1,0 +1,78 @@
+#pragma once
+// Everything pravik is made of, in the order it must be built, with one owner for each piece.
+
+#include <filesystem>
+
+#include "acquisition/motor_adquisicion.h"
+#include "console/consola_pravik.h"
+#include "console/controles_consola.h"
+#include "console/qt/ventana_pravik.h"
+#include "platform/ajustes/archivo_ajustes.h"
+#include "platform/ajustes/secretos.h"
+#include "platform/db/base_datos_qt.h"
+#include "platform/http/cliente_http_curl.h"
+#include "platform/qt/linea_serie_qt.h"
+#include "platform/qt/procesos_qt.h"
+#include "platform/reloj_sistema.h"
+#include "platform/ventanas/anunciador_ventana.h"
+#include "store/almacen_datos.h"
+#include "web/controles_web.h"
+#include "web/publicacion_fecha.h"
+
+namespace zunel {
+
+// The engine and the store are built before the window they report to: until the window is
+// there, their effects wait here. During start-up the window counts as visible, so that the
+// start-up's entries reach the event log.
+class InterfazDiferida final : public InterfazUsuario {
+ public:
+  void Fijar(InterfazUsuario* destino) { destino_ = destino; }
+  bool Iniciando = true;
+  void ProcesarEventos() override {
+    if (destino_) destino_->ProcesarEventos();
+  }
+  bool VentanaVisible() const override { return Iniciando || (destino_ && destino_->VentanaVisible()); }
+  bool CargarIconoBandeja(const std::string& ruta) override { return destino_ && destino_->CargarIconoBandeja(ruta); }
+  void MostrarMensaje(const std::string& titulo, const std::string& texto) override {
+    if (destino_) destino_->MostrarMensaje(titulo, texto);
+  }
+
+ private:
+  InterfazUsuario* destino_ = nullptr;
+};
+
+class InstalacionPravik {
+ public:
+  static constexpr const char* kClaveOperador = "clave_operador";
+  static constexpr const char* kClaveDeFabrica = "kpw912";
+
+  explicit InstalacionPravik(const std::filesystem::path& carpeta);
+  // Start-up, then the window's event loop; the program's exit code.
+  int Ejecutar();
+
+ private:
+  bool VerificarOperador(const std::string& clave);
+
+  std::filesystem::path carpeta_;
+  InterfazDiferida ui_;
+  ControlesConsola controlesConsola_;
+  ControlesWeb controlesWeb_;
+  LineaSerieQt linea0_, linea1_;
+  RelojSistema reloj_;
+  ProcesosQt procesos_;
+  ClienteHttpCurl http_;
+  PublicacionFecha publicacion_;
+  BaseDatosQt conexion_, conexionAccess_;
+  ArchivoAjustes ajustes_;
+  Secretos secretos_;
+  MRegistry registro_;
+  ListaSaf saf_;
+  AnunciadorVentana anunciador_;
+  PasosAlmacen pasos_;
+  MotorAdquisicion motor_;
+  AlmacenDatos almacen_;
+  VentanaPravik ventana_;
+  ConsolaPravik consola_;
+};
+
+}  // namespace zunel

@@ -10,7 +10,8 @@
 namespace simplanta {
 namespace {
 
-constexpr uint8_t kIlegalFuncion = 1, kIlegalDireccion = 2, kIlegalValor = 3, kFalloEquipo = 4;
+constexpr uint8_t kIlegalFuncion = 1, kIlegalDireccion = 2, kIlegalValor = 3, kFalloEquipo = 4,
+                  kDestinoSinRespuesta = 0x0B;
 constexpr int16_t kFueraDeRango = 30001;
 
 std::vector<uint8_t> Excepcion(uint8_t direccion, uint8_t funcion, uint8_t codigo) {
@@ -162,6 +163,11 @@ Falla Planta::TomarFalla(Linea& l, uint8_t direccion) {
   return falla;
 }
 
+void Planta::ResponderAusentes(int linea, bool responder) {
+  std::lock_guard lock(mutex_);
+  LaLinea(linea).gateway = responder;
+}
+
 std::optional<Respuesta> Planta::Atender(int linea, std::span<const uint8_t> pedido) {
   const int longitud = LongitudPedido(pedido);
   if (pedido.size() < 4 || (longitud >= 0 && static_cast<size_t>(longitud) != pedido.size()))
@@ -172,7 +178,13 @@ std::optional<Respuesta> Planta::Atender(int linea, std::span<const uint8_t> ped
   if (guardarTramas_) l.tramas.emplace_back(pedido.begin(), pedido.end());
   ++l.pedidos[direccion];
   auto it = l.dispositivos.find(direccion);
-  if (it == l.dispositivos.end()) return std::nullopt;
+  if (it == l.dispositivos.end()) {
+    if (!l.gateway || direccion == 0) return std::nullopt;
+    // A gateway in front of the line answers for a device that is not there.
+    Respuesta r{Excepcion(direccion, pedido[1], kDestinoSinRespuesta), false};
+    AgregarCrc(r.bytes);
+    return r;
+  }
   const Falla falla = TomarFalla(l, direccion);
   if (falla == Falla::Silencio) return std::nullopt;
 

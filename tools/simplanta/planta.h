@@ -60,6 +60,9 @@ class Planta {  // all methods thread-safe
   void OlvidarTramas();                                       // clears counts and frame history
   // A long-running program turns the frame history off so it does not grow without end.
   void GuardarTramas(bool guardar);
+  // Absent slaves of the line get exception 0x0B at once, as behind a Modbus gateway, instead
+  // of silence; a scan of every address then costs line time, not time-outs.
+  void ResponderAusentes(int linea, bool responder);
 
   // One request frame (CRC already checked) arriving on a line: counts it and says what the
   // slave answers, nothing when no slave there answers.
@@ -81,6 +84,7 @@ class Planta {  // all methods thread-safe
     std::map<uint8_t, Dispositivo> dispositivos;
     std::map<uint8_t, FallaActiva> fallas;
     std::map<uint8_t, int> pedidos;
+    bool gateway = false;
     std::vector<std::vector<uint8_t>> tramas;
   };
 

@@ -80,6 +80,27 @@ bool BaseDatosQt::AbrirSqlite(const ParametrosConexion& p) {
   return true;
 }
 
+bool BaseDatosQt::EsquemaCompleto(EsquemaBase esquema) {
+  auto nombres = Consultar("SELECT lower(name) AS name FROM sqlite_master");
+  if (!nombres) return false;
+  std::vector<std::string> existentes;
+  for (; !nombres->Fin(); nombres->Siguiente()) existentes.push_back(nombres->Texto("name").value_or(""));
+  for (const std::string_view sentencia : SentenciasEsquema(esquema)) {
+    constexpr std::string_view kSiNoExiste = "IF NOT EXISTS ";
+    const size_t p = sentencia.find(kSiNoExiste);
+    if (p == std::string_view::npos) continue;
+    std::string nombre(sentencia.substr(p + kSiNoExiste.size()));
+    nombre = nombre.substr(0, nombre.find(' '));
+    for (char& c : nombre) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::find(existentes.begin(), existentes.end(), nombre) == existentes.end()) return false;
+  }
+  if (esquema == EsquemaBase::Planta) {
+    auto fila = Consultar("SELECT 1 AS hay FROM ZUNELULTIMAFECHA WHERE UltimaFechaID = 1");
+    if (!fila || fila->Fin()) return false;
+  }
+  return true;
+}
+
 bool BaseDatosQt::PrepararSqlite(EsquemaBase esquema) {
   // The mode stays in the file; readers then never block our commit, nor we theirs.
   const auto modo = Consultar("PRAGMA journal_mode=WAL");
@@ -89,6 +110,8 @@ bool BaseDatosQt::PrepararSqlite(EsquemaBase esquema) {
     return Fallo("the database file cannot keep a write-ahead log (journal mode \"" + actual +
                  "\")");
   }
+  // A complete file needs no write: a reconnection must not wait behind another writer.
+  if (EsquemaCompleto(esquema)) return true;
   if (!IniciarTransaccion()) return false;
   for (const std::string_view sentencia : SentenciasEsquema(esquema)) {
     if (!Ejecutar(std::string(sentencia))) {

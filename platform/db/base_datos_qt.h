@@ -63,6 +63,7 @@ class BaseDatosQt final : public BaseDatos {
   bool AbrirSqlite(const ParametrosConexion& parametros);
   bool AbrirOdbc(const ParametrosConexion& parametros, std::chrono::seconds espera);
   bool PrepararSqlite(EsquemaBase esquema);
+  bool EsquemaCompleto(EsquemaBase esquema);
   // Open, and for SQLite the file still there (and writable when `escribir`).
   bool Utilizable(bool escribir);
   bool Fallo(std::string texto);

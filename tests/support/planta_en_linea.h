@@ -27,13 +27,11 @@ struct PasosContados : PasosCiclo {
 
 class PlantaEnLinea : public ::testing::Test {
  protected:
-  static constexpr int kBaudios = 19200;
-
   void SetUp() override {
-    ASSERT_TRUE(simulador.Iniciar({{kBaudios, std::chrono::microseconds(2000), ""},
-                                   {kBaudios, std::chrono::microseconds(2000), ""}}));
+    ASSERT_TRUE(simulador.Iniciar({{baudios, std::chrono::microseconds(2000), ""},
+                                   {baudios, std::chrono::microseconds(2000), ""}}));
     motor.controles.Textcom = {simulador.RutaEsclava(0), simulador.RutaEsclava(1)};
-    motor.controles.Textcomcfg = {"19200,N,8,1", "19200,N,8,1"};
+    motor.controles.Textcomcfg = {Ajustes(), Ajustes()};
     motor.estado.ValorFalsoDesde = 9999;
     motor.puertos.Estado.EstadoIconos = -1;
     motor.puertos.AbrirPuerto(0);
@@ -50,6 +48,8 @@ class PlantaEnLinea : public ::testing::Test {
     p = Lectura{direccion, tipo, 0, 0, std::move(nombre)};
   }
 
+  std::string Ajustes() const { return std::to_string(baudios) + ",N,8,1"; }
+
   // The failure texts offered since the last call.
   std::vector<std::string> Avisos() {
     std::vector<std::string> textos;
@@ -58,6 +58,7 @@ class PlantaEnLinea : public ::testing::Test {
     return textos;
   }
 
+  int baudios = 19200;  // a fixture may set it in its constructor
   simplanta::Planta planta;
   simplanta::Simulador simulador{planta};
   LineaSerieQt linea0, linea1;

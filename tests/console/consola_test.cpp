@@ -1,0 +1,329 @@
+// pravik's console logic on the real engine, store and settings file: start-up, save, login,
+// menus, options, module view, AutoScan and manual creation.
+#include <gtest/gtest.h>
+
+#include "console/consola_pravik.h"
+#include "tests/store/base_prueba.h"
+#include "tests/support/planta_en_linea.h"
+
+namespace zunel {
+namespace {
+
+class Consola : public prueba::PlantaEnLinea {
+ protected:
+  void Ini(const std::string& contenido) { carpeta.Escribir("pravik.ini", "[Configuracion]\n" + contenido); }
+  // Settings for a start against the simulated lines and an embedded database.
+  std::string Planta() const {
+    return "dbprovider=SQLite\ndbbase=nodera.db\ndbserver=;;\ncom=" + simulador.RutaEsclava(0) +
+           "\ncomcfg=" + Ajustes() + "\ncom2=" + simulador.RutaEsclava(1) + "\ncom2cfg=" + Ajustes() + "\n";
+  }
+  int Contar(const std::string& texto) const {
+    int n = 0;
+    const auto& t = motor.controles.TextDebug;
+    for (size_t p = t.find(texto); p != std::string::npos; p = t.find(texto, p + 1)) ++n;
+    return n;
+  }
+  std::string Celda(int fila, int columna) { return controles.grilla.Texto(fila, columna); }
+
+  prueba::BaseDePrueba base{motor, ui, reloj, carpeta.Ruta()};
+  ArchivoAjustes ajustes{carpeta / "pravik.ini"};
+  Secretos secretos{carpeta.Ruta(), "zunel.key"};
+  MRegistry registro{ajustes, secretos};
+  ControlesConsola controles;
+  std::vector<std::string> titulos;
+  std::vector<FechaHora> fechas;
+  std::string claveOperador = "kpw912";
+  ConsolaPravik consola{{controles, motor, base.almacen, base.saf, registro, ui, reloj, carpeta.Ruta(),
+                         [this](const std::string& c) { return c == claveOperador; },
+                         [this](const FechaHora& f) { fechas.push_back(f); },
+                         [this](const std::string& t) { titulos.push_back(t); }, "PLANTA1"}};
+};
+
+TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
+  // No pravik.ini: the default server, which is not on this machine, fails five times.
+  consola.Iniciar();
+  EXPECT_FALSE(controles.Check1 || controles.Check2 || controles.chkGrabarEn || controles.chkNoGenera ||
+               base.almacen.controles.CheckSAF);
+  EXPECT_FALSE(motor.controles.Timer1Habilitado);
+  EXPECT_FALSE(controles.Minimizada);
+  EXPECT_EQ(base.almacen.estado.DiferenciaMinima, 40);
+  EXPECT_EQ(motor.controles.Textcom, (std::array<std::string, 2>{"1", ""}));
+  EXPECT_EQ(motor.controles.Textcomcfg[0], "9600,N,8,1");
+  EXPECT_EQ(base.almacen.controles.Textdbserver, "sa;kpw912;(local)\\SQLExpress");
+  EXPECT_EQ(base.almacen.controles.txtProvider, "SQLNCLI10");
+  EXPECT_EQ(controles.Caption, "Zunel VEX");
+  EXPECT_EQ(titulos, (std::vector<std::string>{"Zunel VEX"}));
+  EXPECT_EQ(controles.lblVersion, "1.3 rev.47 Corriendo en PLANTA1 (Diciembre 2011)");
+  EXPECT_EQ(Contar("(intento 5 de 5 )"), 1);
+  EXPECT_TRUE(ui.mensajes.empty());  // no box while start-up retries
+  ASSERT_EQ(fechas.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(carpeta / "pravik.ini"));  // nothing is written before a save
+}
+
+TEST_F(Consola, TheDatabaseReachedAtTheSecondAttemptWarnsOnce) {
+  Ini(Planta() + "lectura_inicio=1\n");
+  base.Sql("update ZUNELULTIMAFECHA set UltimaFechaDia = 0");
+  ajustes.Escribir("dbbase", "aun-no/nodera.db");
+  bool leyendoAntes = false;
+  ui.alProcesar = [&] {
+    leyendoAntes = motor.controles.Timer1Habilitado;
+    std::filesystem::create_directories(carpeta / "aun-no");
+  };
+  consola.Iniciar();
+  EXPECT_EQ(base.almacen.estado.EstadoConexion, 1);
+  EXPECT_TRUE(leyendoAntes);  // reading was enabled before the attempts
+  EXPECT_EQ(Contar("reintentare en 3 segundos mas. (intento 1 de 5 )"), 1);
+  EXPECT_EQ(Contar("reintentare"), 1);
+  EXPECT_EQ(reloj.esperas, (std::vector<std::chrono::microseconds>{std::chrono::milliseconds(1500),
+                                                                    std::chrono::milliseconds(1500)}));
+  EXPECT_TRUE(linea0.EstaAbierta());
+  EXPECT_TRUE(linea1.EstaAbierta());
+}
+
+TEST_F(Consola, UnreadableSettingsRunOnTheirDefaultsAndAreReported) {
+  // A folder where the file should be cannot be read, whoever runs the program.
+  std::filesystem::create_directory(carpeta / "pravik.ini");
+  consola.Iniciar();
+  EXPECT_EQ(base.almacen.estado.DiferenciaMinima, 40);
+  EXPECT_GE(Contar("Error leyendo diferencia"), 1);
+}
+
+TEST_F(Consola, LoginOpensTheGuardedPanels) {
+  Ini(Planta());
+  consola.Iniciar();
+  consola.MenuBaseDatos();
+  EXPECT_TRUE(controles.FramedbVisible && controles.FrameLoginVisible && !controles.Frame6Visible);
+  consola.MenuLectura();
+  EXPECT_TRUE(controles.Frame6Visible && !controles.FrameLoginVisible);
+  EXPECT_EQ(consola.PanelActual, 1);
+
+  struct Caso {
+    const char *usuario, *clave;
+    bool entra;
+  } casos[] = {{"Admin", "kpw912", false}, {"admin", "KPW912", false}, {"admin", "", false}, {"admin", "kpw912", true}};
+  consola.MenuModulo();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.usuario) + "/" + c.clave);
+    ui.mensajes.clear();
+    controles.txtusuario = c.usuario;
+    controles.txtpassword = c.clave;
+    consola.Login();
+    EXPECT_EQ(consola.UsuarioActual, c.entra ? "admin" : "");
+    EXPECT_EQ(ui.mensajes.size(), c.entra ? 0u : 1u);
+    EXPECT_EQ(controles.FrameLoginVisible, !c.entra);
+    EXPECT_EQ(controles.txtpassword, c.clave);  // the boxes keep their texts
+  }
+  EXPECT_EQ(controles.Caption, "Zunel VEX (admin)");
+  EXPECT_EQ(titulos.back(), "Zunel VEX (admin)");
+  consola.MenuBaseDatos();
+  EXPECT_FALSE(controles.FrameLoginVisible);
+  EXPECT_EQ(consola.PanelActual, 2);
+}
+
+TEST_F(Consola, OptionControlsActAtOnce) {
+  Ini(Planta());
+  consola.Iniciar();
+  auto& desde = motor.estado.ValorFalsoDesde;
+  EXPECT_EQ(desde, 9999);
+  controles.Check4 = true;
+  consola.ClickOpcion(Opcion::Check4);
+  EXPECT_EQ(desde, 9999);  // switching it on changes nothing by itself
+  struct Caso {
+    const char* texto;
+    int16_t desde;
+  } falsos[] = {{"200", 200}, {"", 999}, {"  ", 999}, {"12abc", 12}, {"99999", 999}};
+  for (const auto& c : falsos) {
+    controles.Textfalso = c.texto;
+    consola.CambioTextfalso();
+    EXPECT_EQ(desde, c.desde) << c.texto;
+  }
+  controles.Textfalso = "200";
+  consola.CambioTextfalso();
+  controles.Check4 = false;
+  consola.ClickOpcion(Opcion::Check4);
+  EXPECT_EQ(controles.Textfalso, "");
+  EXPECT_EQ(desde, 999);
+
+  struct Diferencia {
+    const char* texto;
+    int16_t minima;
+  } diferencias[] = {{"0.3", 10}, {"0.5", 10}, {"4", 40}, {"2.25", 22}, {"", 10}, {"2,5", 20}, {"99999", 32767}};
+  for (const auto& c : diferencias) {
+    controles.Txtdiferencia = c.texto;
+    consola.CambioTxtdiferencia();
+    EXPECT_EQ(base.almacen.estado.DiferenciaMinima, c.minima) << c.texto;
+  }
+
+  controles.chkAvisarCada = controles.chkNoGenera = controles.chkSoloEmergencia = controles.chkGenerarC = true;
+  for (auto o : {Opcion::chkAvisarCada, Opcion::chkNoGenera, Opcion::chkSoloEmergencia, Opcion::chkGenerarC})
+    consola.ClickOpcion(o);
+  EXPECT_TRUE(motor.puertos.Estado.AvisarCadaDesconexion);
+  EXPECT_TRUE(motor.estado.NoGeneraCRC);
+  EXPECT_TRUE(motor.registro.SoloEmergencia);
+  EXPECT_TRUE(motor.registro.GenerarLog());
+  controles.chkGenerarC = false;
+  consola.ClickOpcion(Opcion::chkGenerarC);
+  EXPECT_FALSE(motor.registro.GenerarLog());
+}
+
+TEST_F(Consola, EachPanelSavesItsOwnSettings) {
+  Ini(Planta());
+  consola.Iniciar();
+  controles.Check1 = controles.Check2 = controles.chkNoGenera = true;
+  controles.Txtdiferencia = " 3,5";
+  consola.PanelActual = 1;
+  consola.Command1();
+  struct Clave {
+    const char *clave, *valor;
+  } claves[] = {{"lectura_inicio", "1"}, {"Archivo_SAF", "0"}, {"minimizado_inicio", "1"},
+                {"msaccess", "0"},       {"nocrc", "1"},       {"diferencia", " 3,5"}};
+  for (const auto& c : claves) EXPECT_EQ(ajustes.Leer(c.clave), c.valor) << c.clave;
+  EXPECT_TRUE(motor.controles.Timer1Habilitado);
+  EXPECT_TRUE(controles.Minimizada && controles.BandejaVisible);
+  EXPECT_TRUE(motor.estado.NoGeneraCRC);
+
+  base.almacen.controles.Textdbserver = "operador;s3creta;servidor\\SQLExpress";
+  consola.PanelActual = 2;
+  consola.Command1();
+  const std::string ini = carpeta.Leer("pravik.ini");
+  EXPECT_EQ(ini.find("s3creta"), std::string::npos);
+  EXPECT_NE(ini.find("dbserver=operador;enc:"), std::string::npos);
+  std::optional<ErrorAjustes> error;
+  EXPECT_EQ(registro.GetRegString("pravik", "Configuracion", "dbserver", "", error),
+            "operador;s3creta;servidor\\SQLExpress");
+  EXPECT_EQ(base.almacen.estado.EstadoConexion, 1);  // reconnected with what was saved
+}
+
+TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
+  Ini(Planta());
+  consola.Iniciar();
+  auto& g = controles.grilla;
+  g.Vaciar();
+  struct Fila {
+    int fila;
+    const char *direccion, *tipo, *valor;
+  } filas[] = {{1, "5", "Analogo", "215"},   {2, "9", "Ninguno", "1"},         {3, "7", "Digital", "1"},
+               {4, "8", "", "0"},            {5, "12", "Estado Analogo", "3"}, {6, "13.5", "Analogo sin CRC", "x"},
+               {7, "99999", "257", "-4"},    {192, "44", "Analogo", "1"}};
+  for (const auto& f : filas) {
+    g.Fijar(f.fila, 1, f.direccion);
+    g.Fijar(f.fila, 2, f.tipo);
+    g.Fijar(f.fila, 3, f.valor);
+  }
+  motor.controles.Textcom[1] = "";
+  consola.PanelActual = 3;
+  consola.Command1();
+  ASSERT_EQ(motor.tabla.NumLecturas, 5);
+  std::vector<std::string> puntos;
+  for (int i = 0; i < 5; ++i) {
+    const auto& p = motor.tabla.Lecturas[i];
+    puntos.push_back(std::to_string(p.DirModulo) + "/" + std::to_string(p.DirTipo) + "/" + std::to_string(p.Valor));
+  }
+  EXPECT_EQ(puntos, (std::vector<std::string>{"5/1/215", "7/2/1", "12/0/3", "14/3/0", "0/257/-4"}));
+  EXPECT_EQ(ajustes.Leer("com2"), "");
+  EXPECT_EQ(base.Filas("select * from ZUNELLECTURAS", {"LecturaDirModulo"}).size(), 5u);
+
+  consola.VistaModulo();
+  EXPECT_EQ(Celda(3, 2), "Desconocido");
+  EXPECT_EQ(Celda(4, 2), "Analogo sin CRC");
+  EXPECT_EQ(Celda(6, 1), "");
+}
+
+TEST_F(Consola, TheModuleViewFillsAtMostTheGrid) {
+  motor.tabla.NumLecturas = 600;
+  for (int i = 0; i < 600; ++i) motor.tabla.Lecturas[i] = Lectura{int16_t(i), 1, int16_t(i * 2), 0, ""};
+  consola.VistaModulo();
+  EXPECT_EQ(Celda(499, 1), "498");
+  EXPECT_EQ(Celda(499, 3), "996");
+  motor.tabla.NumLecturas = 0;
+  consola.VistaModulo();
+  EXPECT_EQ(Celda(1, 1), "");
+}
+
+class Escaneo : public Consola {
+ protected:
+  Escaneo() { baudios = 115200; }
+};
+
+TEST_F(Escaneo, AutoScanListsWhatAnswersEachProbe) {
+  planta.ResponderAusentes(0, true);
+  planta.ResponderAusentes(1, true);
+  planta.AgregarAnalogico(0, 5, 215);
+  planta.AgregarDigital(1, 1, 1);  // 251
+  planta.FijarFalla(1, 1, simplanta::Falla::Excepcion);
+  planta.AgregarDigital(0, 8, 0);  // digital only: the analog probe fails on its status
+  planta.FijarRegistro(0, 8, 256, 10);
+  planta.FijarRegistro(0, 8, 257, 3);
+  planta.FijarFalla(1, 1, simplanta::Falla::Ninguna);
+  planta.FijarRegistro(1, 1, 256, 10);
+  planta.FijarRegistro(1, 1, 257, 3);
+  int eventos = ui.eventos;
+  consola.AutoScan();
+  std::vector<std::string> filas;
+  for (int f = 1; !Celda(f, 1).empty(); ++f) filas.push_back(Celda(f, 1) + " " + Celda(f, 2) + " " + Celda(f, 3));
+  EXPECT_EQ(filas, (std::vector<std::string>{"5 Analogo 215", "8 Digital 0", "251 Digital 1"}));
+  EXPECT_EQ(controles.ProgressAutoScanValor, 0);
+  EXPECT_GE(ui.eventos - eventos, 512);
+}
+
+TEST_F(Escaneo, ManualCreationFillsTheRangeAfterTheListedPoints) {
+  planta.ResponderAusentes(0, true);
+  planta.AgregarAnalogico(0, 2, 120);
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> antes;
+    const char *desde, *hasta;
+    bool borrar;
+    std::vector<std::string> despues;
+  } casos[] = {
+      {"empty grid", {}, "1", "6", false, {"1", "2", "3", "4", "5", "6"}},
+      {"analog 3 and 4 listed", {"3", "4"}, "1", "6", false, {"3", "4", "1", "2", "5", "6"}},
+      {"cleared first", {"3", "4"}, "1", "2", true, {"1", "2"}},
+      {"range upside down", {"3"}, "6", "1", false, {"3"}},
+      {"no number", {"3"}, "abc", "6", false, {"3"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    controles.grilla.Vaciar();
+    for (size_t i = 0; i < c.antes.size(); ++i) {
+      controles.grilla.Fijar(int(i) + 1, 1, c.antes[i]);
+      controles.grilla.Fijar(int(i) + 1, 2, "Analogo");
+    }
+    controles.txtDesde = c.desde;
+    controles.txthasta = c.hasta;
+    controles.chkBorraAnteriores = c.borrar;
+    consola.Procede();
+    std::vector<std::string> direcciones;
+    for (int f = 1; !Celda(f, 1).empty(); ++f) direcciones.push_back(Celda(f, 1));
+    EXPECT_EQ(direcciones, c.despues);
+    if (c.antes.empty() && !c.borrar) {
+      EXPECT_EQ(Celda(2, 3), "120");  // the probe's value
+      EXPECT_EQ(Celda(1, 3), "-555");
+    }
+  }
+}
+
+TEST_F(Escaneo, ManualCreationStopsWhenTheGridIsFull) {
+  for (int f = 1; f < controles.grilla.Filas(); ++f) controles.grilla.Fijar(f, 1, std::to_string(f + 1000));
+  controles.grilla.Fijar(controles.grilla.Filas() - 1, 1, "");
+  controles.txtDesde = "1";
+  controles.txthasta = "250";
+  planta.OlvidarTramas();
+  consola.Procede();
+  EXPECT_EQ(Celda(controles.grilla.Filas() - 1, 1), "1");
+  EXPECT_LE(planta.Tramas(0).size(), 4u);  // one address probed, no more
+}
+
+TEST_F(Consola, TheTrayHidesAndRestoresTheWindow) {
+  consola.VentanaMinimizada();
+  EXPECT_TRUE(controles.BandejaVisible);
+  consola.ClickBandeja(2);
+  EXPECT_TRUE(consola.MenuProgramaPedido);
+  consola.ClickBandeja(1);
+  EXPECT_FALSE(controles.Minimizada || controles.BandejaVisible);
+  consola.MenuSalir();
+  EXPECT_TRUE(controles.Terminar);
+}
+
+}  // namespace
+}  // namespace zunel

@@ -48,9 +48,11 @@ void Persistencia::GuardarLecturas() {
   const auto& tabla = c_.tabla;
 
   // One transaction a pass: a statement each in autocommit costs a disk sync each.
-  const bool enTransaccion = c_.Conexion.EstaAbierta() && c_.Conexion.IniciarTransaccion();
-  const bool vivoEnTransaccion = c_.estado.GrabarEnAccess && c_.ConexionAccess.IniciarTransaccion();
-  bool bien = !c_.Conexion.EstaAbierta() || enTransaccion;
+  const bool transaccion = UnaTransaccionPorPasada && c_.Conexion.EstaAbierta();
+  const bool enTransaccion = transaccion && c_.Conexion.IniciarTransaccion();
+  const bool vivoEnTransaccion =
+      UnaTransaccionPorPasada && c_.estado.GrabarEnAccess && c_.ConexionAccess.IniciarTransaccion();
+  bool bien = !transaccion || enTransaccion;
 
   for (int i = 0; bien && i < tabla.NumLecturas && i < TablaPuntos::kCapacidad; ++i) {
     const Lectura& p = tabla.Lecturas[i];

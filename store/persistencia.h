@@ -26,6 +26,9 @@ class Persistencia {
   int16_t ValorGuardado(int i, bool limitar);
   std::string SentenciaFecha(const FechaHora& f) const;
 
+  // Off only to measure what the single transaction saves.
+  bool UnaTransaccionPorPasada = true;
+
  private:
   // Runs on Conexion when it is open, else logs that nothing was saved. False on a fault.
   bool EjecutarSiAbierta(const std::string& sql);

@@ -23,7 +23,11 @@ using namespace zunel;
 
 class InterfazSinVentana : public InterfazUsuario {
  public:
-  void ProcesarEventos() override { QCoreApplication::processEvents(); }
+  void ProcesarEventos() override {
+    ++eventos;
+    QCoreApplication::processEvents();
+  }
+  long eventos = 0;
   bool VentanaVisible() const override { return true; }
   bool CargarIconoBandeja(const std::string&) override { return true; }
   void MostrarMensaje(const std::string&, const std::string&) override {}
@@ -96,6 +100,7 @@ int main(int argc, char** argv) {
     }
 
   motor.ciclo.CicloLectura();  // warm-up
+  const long eventos0 = ui.eventos;
   const double cpu0 = CpuProceso();
   const auto t0 = std::chrono::steady_clock::now();
   for (int c = 0; c < kCiclos; ++c) motor.ciclo.CicloLectura();
@@ -118,6 +123,8 @@ int main(int argc, char** argv) {
   std::printf("line limit        %.2f points/s (%.2f ms a read, %.3f s a cycle)\n", tasaLimite,
               limiteTransaccion * 1000, limiteCiclo);
   std::printf("cpu per cycle     %.4f s (%.1f %% of the cycle)\n", cpu, 100 * cpu / segundos);
+  std::printf("window events     %.2f a transaction\n",
+              static_cast<double>(ui.eventos - eventos0) / (kCiclos * transacciones));
   std::printf("ratio %.3f\n", tasa / tasaLimite);
 
   simplanta.terminate();

@@ -39,16 +39,9 @@ QProgressBar* Barra(const char* nombre) {
   return barra;
 }
 
-// A check box with the text box it governs beside it.
-QWidget* Par(QWidget* izquierda, QLineEdit* derecha, int ancho) {
-  auto* par = new QWidget;
-  auto* fila = new QHBoxLayout(par);
-  fila->setContentsMargins(0, 0, 0, 0);
-  fila->addWidget(izquierda);
-  derecha->setFixedWidth(ancho);
-  fila->addWidget(derecha);
-  fila->addStretch(1);
-  return par;
+QLineEdit* Ancho(QLineEdit* caja, int ancho) {
+  caja->setFixedWidth(ancho);
+  return caja;
 }
 
 }  // namespace
@@ -65,33 +58,35 @@ QWidget* VentanaPravik::CrearFrame6() {
   for (int i = 0; i < 2; ++i)
     opciones->addWidget(Casilla(izquierda[i][0], izquierda[i][1], *modelosIzquierda[i]), i, 0);
   opciones->addWidget(Casilla("CheckSAF", "Generar archivo .dat", d_.CheckSAF), 2, 0);
-  QCheckBox* grabarEn = Casilla("chkGrabarEn", "Grabar en MSAccess (Req.Reiniciar)", c_.chkGrabarEn);
+  QCheckBox* grabarEn =
+      Casilla("chkGrabarEn", "Grabar en MSAccess (Req.Reiniciar)", c_.chkGrabarEn);
   // Its state comes from the settings alone.
   grabarEn->setEnabled(false);
   opciones->addWidget(grabarEn, 3, 0);
-  opciones->addWidget(Casilla("chkNoGenera", "No genera CRC", c_.chkNoGenera, Opcion::chkNoGenera), 4, 0);
+  opciones->addWidget(Casilla("chkNoGenera", "No genera CRC", c_.chkNoGenera, Opcion::chkNoGenera),
+                      4, 0);
 
   opciones->addWidget(
       Casilla("chkAvisarCada", "Avisar cada desconexion", c_.chkAvisarCada, Opcion::chkAvisarCada),
-      0, 1);
+      0, 1, 1, 2);
   opciones->addWidget(Casilla("chkSoloEmergencia", "Solo Emergencia", c_.chkSoloEmergencia,
                               Opcion::chkSoloEmergencia),
-                      1, 1);
+                      1, 1, 1, 2);
   opciones->addWidget(
-      Casilla("chkGenerarC", "Generar c:\\zunel.log", c_.chkGenerarC, Opcion::chkGenerarC), 2, 1);
-  opciones->addWidget(Par(Casilla("chkDevCon", "DevCon (!)", a_.chkDevCon),
-                          CajaTexto("txtDevcon", a_.txtDevcon), 150),
-                      3, 1);
-  opciones->addWidget(Par(Casilla("Check3", "Diferencia", c_.Check3),
-                          CajaTexto("Txtdiferencia", c_.Txtdiferencia,
-                                    &AccionesPravik::CambioTxtdiferencia),
-                          60),
-                      4, 1);
+      Casilla("chkGenerarC", "Generar c:\\zunel.log", c_.chkGenerarC, Opcion::chkGenerarC), 2, 1, 1,
+      2);
+  // The text boxes stand in a column of their own beside the boxes that govern them.
+  opciones->addWidget(Casilla("chkDevCon", "DevCon (!)", a_.chkDevCon), 3, 1);
+  opciones->addWidget(Ancho(CajaTexto("txtDevcon", a_.txtDevcon), 150), 3, 2, Qt::AlignLeft);
+  opciones->addWidget(Casilla("Check3", "Diferencia", c_.Check3), 4, 1);
   opciones->addWidget(
-      Par(Casilla("Check4", "Valor Falso", c_.Check4, Opcion::Check4),
-          CajaTexto("Textfalso", c_.Textfalso, &AccionesPravik::CambioTextfalso), 60),
-      5, 1);
-  opciones->setColumnStretch(2, 1);
+      Ancho(CajaTexto("Txtdiferencia", c_.Txtdiferencia, &AccionesPravik::CambioTxtdiferencia), 60),
+      4, 2, Qt::AlignLeft);
+  opciones->addWidget(Casilla("Check4", "Valor Falso", c_.Check4, Opcion::Check4), 5, 1);
+  opciones->addWidget(
+      Ancho(CajaTexto("Textfalso", c_.Textfalso, &AccionesPravik::CambioTextfalso), 60), 5, 2,
+      Qt::AlignLeft);
+  opciones->setColumnStretch(3, 1);
   columna->addLayout(opciones);
 
   auto* tamanos = new QHBoxLayout;
@@ -138,7 +133,14 @@ QWidget* VentanaPravik::CrearFrame6() {
 
 QWidget* VentanaPravik::CrearFramedb() {
   QGroupBox* frame = Marco("Framedb", "Base de Datos");
-  auto* columna = new QVBoxLayout(frame);
+  auto* fuera = new QHBoxLayout(frame);
+  // A logon reads best as a short column, not stretched over the whole panel.
+  auto* bloque = new QWidget;
+  bloque->setFixedWidth(480);
+  auto* columna = new QVBoxLayout(bloque);
+  columna->setContentsMargins(0, 0, 0, 0);
+  fuera->addWidget(bloque, 0, Qt::AlignTop);
+  fuera->addStretch(1);
 
   QGroupBox* logon = Marco(nullptr, "Usuario ; Clave ; Servidor (PC)");
   auto* fila = new QVBoxLayout(logon);
@@ -170,7 +172,6 @@ QWidget* VentanaPravik::CrearFramedb() {
   conexion->setFont(negrita);
   linea->addWidget(conexion);
   columna->addWidget(estado);
-  columna->addStretch(1);
 
   Framedb_ = frame;
   Visible(frame, c_.FramedbVisible);
@@ -185,7 +186,8 @@ QWidget* VentanaPravik::CrearFrame5() {
   Grilla_ = new TablaGrilla(c_.grilla);
   izquierda->addWidget(Grilla_, 1);
   auto* actualizar = new QHBoxLayout;
-  actualizar->addWidget(Boton("cmdActualizar", "Actualizar", [](AccionesPravik& a) { a.Actualizar(); }));
+  actualizar->addWidget(
+      Boton("cmdActualizar", "Actualizar", [](AccionesPravik& a) { a.Actualizar(); }));
   actualizar->addStretch(1);
   izquierda->addLayout(actualizar);
   fila->addLayout(izquierda);
@@ -210,11 +212,14 @@ QWidget* VentanaPravik::CrearFrame5() {
   QGroupBox* manual = Marco(nullptr, "Creacion Manual");
   auto* rango = new QGridLayout(manual);
   rango->addWidget(Rotulo("Desde"), 0, 0);
-  rango->addWidget(CajaTexto("txtDesde", c_.txtDesde), 0, 1);
+  rango->addWidget(Ancho(CajaTexto("txtDesde", c_.txtDesde), 70), 0, 1);
   rango->addWidget(Rotulo("Hasta"), 0, 2);
-  rango->addWidget(CajaTexto("txthasta", c_.txthasta), 0, 3);
-  rango->addWidget(Casilla("chkBorraAnteriores", "Borra Anteriores", c_.chkBorraAnteriores), 1, 0, 1, 3);
-  rango->addWidget(Boton("cmdProcede", "Procede", [](AccionesPravik& a) { a.Procede(); }), 1, 3);
+  rango->addWidget(Ancho(CajaTexto("txthasta", c_.txthasta), 70), 0, 3);
+  rango->setColumnStretch(4, 1);
+  rango->addWidget(Casilla("chkBorraAnteriores", "Borra Anteriores", c_.chkBorraAnteriores), 1, 0,
+                   1, 4);
+  rango->addWidget(Boton("cmdProcede", "Procede", [](AccionesPravik& a) { a.Procede(); }), 1, 4,
+                   Qt::AlignRight);
   derecha->addWidget(manual);
 
   QGroupBox* autoScan = Marco(nullptr, "AutoScan");
@@ -272,7 +277,8 @@ void VentanaPravik::CrearMenus() {
   };
   mnuprograma_ = menuBar()->addMenu("Programa");
   mnuprograma_->setObjectName("mnuprograma");
-  Entrada(mnuprograma_, "mnulectura", "Iniciar Lectura", [](AccionesPravik& a) { a.MenuLectura(); });
+  Entrada(mnuprograma_, "mnulectura", "Iniciar Lectura",
+          [](AccionesPravik& a) { a.MenuLectura(); });
   Entrada(mnuprograma_, "mnusalir", "Salir", [](AccionesPravik& a) { a.MenuSalir(); });
 
   QMenu* configurar = menuBar()->addMenu("Configurar");
@@ -287,7 +293,7 @@ void VentanaPravik::CrearMenus() {
 }
 
 void VentanaPravik::CrearBarraEstado() {
-  struct Par {
+  struct ParImagen {
     const char* nombres[2];
     const char* rotulo;
     const char* const* tooltips;
@@ -295,20 +301,21 @@ void VentanaPravik::CrearBarraEstado() {
   };
   static constexpr const char* kBase[] = {"Base de Datos no Conectada", "Base de Datos Conectada"};
   static constexpr const char* kModulo[] = {"Modulo no Conectado", "Modulo Conectada"};
-  const Par pares[] = {
+  const ParImagen pares[] = {
       {{"Image2_0", "Image2_1"}, "Base de Datos", kBase, d_.Image2Visible},
       {{"Image3_0", "Image3_1"}, "Modulo", kModulo, a_.Image3Visible},
       {{"Image4_0", "Image4_1"}, "Web", ControlesWeb::kImage4Tooltip.data(), w_.Image4Visible},
   };
   static constexpr const char* kIconos[] = {":/pravik/bad.ico", ":/pravik/ok.ico"};
-  for (const Par& par : pares) {
+  for (const ParImagen& par : pares) {
     auto* estado = new QWidget;
     auto* fila = new QHBoxLayout(estado);
     fila->setContentsMargins(6, 0, 10, 0);
     // Both pictures of a pair share one place, so the strip does not shift when they swap.
     auto* lugar = new QWidget;
     lugar->setFixedSize(16, 16);
-    for (int i = 0; i < 2; ++i) Imagen(par.nombres[i], par.tooltips[i], kIconos[i], par.modelo[i])->setParent(lugar);
+    for (int i = 0; i < 2; ++i)
+      Imagen(lugar, par.nombres[i], par.tooltips[i], kIconos[i], par.modelo[i]);
     fila->addWidget(lugar);
     fila->addWidget(Rotulo(par.rotulo));
     statusBar()->addWidget(estado);

@@ -120,15 +120,16 @@ QLineEdit* VentanaPravik::CajaTexto(const char* nombre, std::string& modelo,
   caja->setObjectName(nombre);
   EnlaceTexto& enlace = Enlazar(modelo, [caja](const std::string& t) { caja->setText(Q(t)); });
   // textEdited comes from the operator only, never from setText.
-  connect(caja, &QLineEdit::textEdited, this, [this, &modelo, &enlace, alCambiar](const QString& t) {
-    modelo = t.toStdString();
-    enlace.mostrado = modelo;
-    if (alCambiar) {
-      Ejecutar([alCambiar](AccionesPravik& a) { (a.*alCambiar)(); });
-    } else {
-      Refrescar();
-    }
-  });
+  connect(caja, &QLineEdit::textEdited, this,
+          [this, &modelo, &enlace, alCambiar](const QString& t) {
+            modelo = t.toStdString();
+            enlace.mostrado = modelo;
+            if (alCambiar) {
+              Ejecutar([alCambiar](AccionesPravik& a) { (a.*alCambiar)(); });
+            } else {
+              Refrescar();
+            }
+          });
   return caja;
 }
 
@@ -175,9 +176,9 @@ QPushButton* VentanaPravik::Boton(const char* nombre, const char* texto, Accion 
   return boton;
 }
 
-QLabel* VentanaPravik::Imagen(const char* nombre, const char* tooltip, const char* icono,
-                              const bool& modelo) {
-  auto* imagen = new QLabel;
+QLabel* VentanaPravik::Imagen(QWidget* lugar, const char* nombre, const char* tooltip,
+                              const char* icono, const bool& modelo) {
+  auto* imagen = new QLabel(lugar);
   imagen->setObjectName(nombre);
   imagen->setToolTip(QString::fromUtf8(tooltip));
   imagen->setPixmap(QIcon(icono).pixmap(16, 16));
@@ -186,7 +187,7 @@ QLabel* VentanaPravik::Imagen(const char* nombre, const char* tooltip, const cha
 }
 
 void VentanaPravik::Visible(QWidget* widget, const bool& modelo) {
-  visibles_.push_back({widget, &modelo});
+  visibles_.push_back({widget, &modelo, std::nullopt});
 }
 
 void VentanaPravik::Refrescar() {
@@ -198,8 +199,10 @@ void VentanaPravik::Refrescar() {
   for (const EnlaceCasilla& k : casillas_) {
     if (k.casilla->isChecked() != *k.modelo) k.casilla->setChecked(*k.modelo);
   }
-  for (const EnlaceVisible& v : visibles_) {
-    if (v.widget->isHidden() == *v.modelo) v.widget->setVisible(*v.modelo);
+  for (EnlaceVisible& v : visibles_) {
+    if (v.mostrado == *v.modelo) continue;
+    v.widget->setVisible(*v.modelo);
+    v.mostrado = *v.modelo;
   }
   // Nothing behind the login frame may take the keyboard.
   Framedb_->setEnabled(!c_.FrameLoginVisible);
@@ -224,9 +227,13 @@ void VentanaPravik::RefrescarVentana() {
     if (bandeja_) bandeja_->hide();
     close();
     QCoreApplication::exit(0);
+    // Again once the main loop runs, in case the ending came before it started.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     return;
   }
-  if (bandeja_ && bandeja_->isVisible() != c_.BandejaVisible) bandeja_->setVisible(c_.BandejaVisible);
+  if (bandeja_ && bandeja_->isVisible() != c_.BandejaVisible)
+    bandeja_->setVisible(c_.BandejaVisible);
   if (!abierta_) return;
   if (c_.Minimizada && c_.BandejaVisible) {
     if (!isHidden()) hide();
@@ -245,7 +252,8 @@ void VentanaPravik::RefrescarVentana() {
 void VentanaPravik::Abrir() {
   abierta_ = true;
   if (!c_.Minimizada) show();
-  RefrescarVentana();
+  // Start-up may have filled the models without letting the window show them.
+  Refrescar();
 }
 
 void VentanaPravik::MostrarAcercaDe() {

@@ -32,8 +32,8 @@ class TablaGrilla;
 
 class VentanaPravik final : public QMainWindow, public InterfazUsuario {
  public:
-  VentanaPravik(ControlesConsola& consola, ControlesAdquisicion& adquisicion,
-                ControlesDatos& datos, ControlesWeb& web);
+  VentanaPravik(ControlesConsola& consola, ControlesAdquisicion& adquisicion, ControlesDatos& datos,
+                ControlesWeb& web);
   ~VentanaPravik() override;
 
   void FijarAcciones(AccionesPravik* acciones) { acciones_ = acciones; }
@@ -72,6 +72,7 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   struct EnlaceVisible {
     QWidget* widget;
     const bool* modelo;
+    std::optional<bool> mostrado;  // set explicitly the first time: layouts show the rest
   };
 
   // Runs a handler, reports an exception it lets out, then shows the models.
@@ -85,7 +86,8 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   QCheckBox* Casilla(const char* nombre, const char* texto, bool& modelo,
                      std::optional<Opcion> opcion = std::nullopt);
   QPushButton* Boton(const char* nombre, const char* texto, Accion accion);
-  QLabel* Imagen(const char* nombre, const char* tooltip, const char* icono, const bool& modelo);
+  QLabel* Imagen(QWidget* lugar, const char* nombre, const char* tooltip, const char* icono,
+                 const bool& modelo);
   EnlaceTexto& Enlazar(const std::string& modelo, std::function<void(const std::string&)> mostrar);
   void Visible(QWidget* widget, const bool& modelo);
 

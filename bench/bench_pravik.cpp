@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
   if (!pravik.waitForFinished(5000)) pravik.kill();
 
   std::printf("points                 %zu\n", puntos.size());
-  std::printf("start to first cycle   %.3f s\n", arranque);
+  std::printf("start to first cycle   %.3f s (Timer1's first tick comes 1 s after reading is enabled)\n",
+              arranque);
+  std::printf("start-up sequence      %.3f s\n", arranque - 1.0);
   std::printf("resident memory        %.1f MB\n", kb / 1024.0);
   return 0;
 }

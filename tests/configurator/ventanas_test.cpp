@@ -45,7 +45,7 @@ class Ventanas : public Banco {
 
   // Closes the next message box when it is up, and keeps its text.
   void CerrarMensaje() {
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, &form1, [this] {
       if (auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         textosMensaje.push_back(caja->text().toStdString());
         caja->accept();

@@ -69,7 +69,6 @@ int main(int argc, char** argv) {
   std::printf("points                 %zu\n", puntos.size());
   std::printf("start to first cycle   %.3f s (Timer1's first tick comes 1 s after reading is enabled)\n",
               arranque);
-  std::printf("start-up sequence      %.3f s\n", arranque - 1.0);
   std::printf("resident memory        %.1f MB\n", kb / 1024.0);
   return 0;
 }

@@ -37,7 +37,8 @@ void CicloAdquisicion::Escalar(Lectura& punto) const {
     if (punto.NombreModulo.find(escala.EscalaNombre) == std::string::npos) continue;
     if (punto.Valor > kSinLectura) {
       float valor = punto.Valor;
-      if (valor > escala.EscalaMaximo) valor = static_cast<float>(RedondearPar(escala.EscalaMaximo));
+      if (valor > escala.EscalaMaximo)
+        valor = static_cast<float>(RedondearPar(escala.EscalaMaximo));
       // A scaled value that does not fit 16 bits is no reading.
       auto escalado = RedondearInt16(valor * escala.EscalaFactor);
       punto.Valor = escalado ? *escalado : kSinLectura;
@@ -104,8 +105,8 @@ void CicloAdquisicion::CicloLectura() {
   } else {
     if (d_.registro.GenerarLog()) {
       d_.registro.Registrar("Ok " + textoSegundos + " (seg). ---   Velocidad :" + textoVelocidad +
-                                " (SensoresxSeg). ---   Lectura :" + std::to_string(buenos) + " de " +
-                                std::to_string(num),
+                                " (SensoresxSeg). ---   Lectura :" + std::to_string(buenos) +
+                                " de " + std::to_string(num),
                             false);
     }
     d_.puertos.MostrarEstado(0);
@@ -115,7 +116,8 @@ void CicloAdquisicion::CicloLectura() {
   estado.CicloEnCurso = false;
 }
 
-void CicloAdquisicion::Mostrar(const std::string& segundos, const std::string& velocidad, int buenos) {
+void CicloAdquisicion::Mostrar(const std::string& segundos, const std::string& velocidad,
+                               int buenos) {
   auto& controles = d_.controles;
   const auto& tabla = d_.tabla;
   const int num = tabla.NumLecturas;
@@ -129,10 +131,17 @@ void CicloAdquisicion::Mostrar(const std::string& segundos, const std::string& v
     const Lectura& p = tabla.Lecturas[i];
     const std::string v = TextoNumero(p.Valor / 10.0, 15, SeparadorDecimal);
     switch (p.DirTipo) {
-      case 1: temperaturas += v + " / "; break;
-      case 2: temperaturas += "(" + v + ") / "; break;
-      case 3: temperaturas += "*" + v + "* / "; break;
-      default: break;
+      case 1:
+        temperaturas += v + " / ";
+        break;
+      case 2:
+        temperaturas += "(" + v + ") / ";
+        break;
+      case 3:
+        temperaturas += "*" + v + "* / ";
+        break;
+      default:
+        break;
     }
   }
   d_.registro.Registrar(temperaturas, false);

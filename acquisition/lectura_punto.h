@@ -24,7 +24,8 @@ class LectorPuntos {
   int32_t LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad);
 
  private:
-  int32_t LeerConReintento(int32_t direccion, int32_t registro, int32_t cantidad, const char* mensaje);
+  int32_t LeerConReintento(int32_t direccion, int32_t registro, int32_t cantidad,
+                           const char* mensaje);
   int32_t LeerAnalogo(int32_t direccion, int32_t cantidad, bool avisar);
   void Avisar(const char* texto, int32_t direccion, int32_t valor);
 

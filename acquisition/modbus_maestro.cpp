@@ -11,21 +11,30 @@ namespace {
 
 ResultadoTransaccion DeRespuesta(ResultadoRespuesta r) {
   switch (r) {
-    case ResultadoRespuesta::Correcta: return ResultadoTransaccion::Correcta;
-    case ResultadoRespuesta::SinRespuesta: return ResultadoTransaccion::SinRespuesta;
-    case ResultadoRespuesta::OtroEsclavo: return ResultadoTransaccion::OtroEsclavo;
-    case ResultadoRespuesta::OtraFuncion: return ResultadoTransaccion::OtraFuncion;
-    case ResultadoRespuesta::Excepcion: return ResultadoTransaccion::Excepcion;
-    case ResultadoRespuesta::Corta: return ResultadoTransaccion::Corta;
+    case ResultadoRespuesta::Correcta:
+      return ResultadoTransaccion::Correcta;
+    case ResultadoRespuesta::SinRespuesta:
+      return ResultadoTransaccion::SinRespuesta;
+    case ResultadoRespuesta::OtroEsclavo:
+      return ResultadoTransaccion::OtroEsclavo;
+    case ResultadoRespuesta::OtraFuncion:
+      return ResultadoTransaccion::OtraFuncion;
+    case ResultadoRespuesta::Excepcion:
+      return ResultadoTransaccion::Excepcion;
+    case ResultadoRespuesta::Corta:
+      return ResultadoTransaccion::Corta;
   }
   return ResultadoTransaccion::SinRespuesta;
 }
 
-bool EnRango16(int32_t n) { return n >= 0 && n <= 65535; }
+bool EnRango16(int32_t n) {
+  return n >= 0 && n <= 65535;
+}
 
 }  // namespace
 
-MaestroModbus::MaestroModbus(Puertos& puertos, Reloj& reloj, InterfazUsuario& ui, const EstadoCiclo& estado)
+MaestroModbus::MaestroModbus(Puertos& puertos, Reloj& reloj, InterfazUsuario& ui,
+                             const EstadoCiclo& estado)
     : puertos_(puertos), reloj_(reloj), ui_(ui), estado_(estado) {}
 
 bool MaestroModbus::Separar(int32_t direccion, Destino& destino) {
@@ -39,11 +48,13 @@ bool MaestroModbus::Separar(int32_t direccion, Destino& destino) {
 void MaestroModbus::EsperarSilencio(int linea) {
   // RTU frames are delimited by 3.5 characters of silence; above 19200 baud a fixed 1.75 ms.
   ConfigSerie c = puertos_.Linea(linea).Config();
-  auto silencio = c.baudios > 19200 ? std::chrono::microseconds(1750)
-                                    : std::chrono::microseconds(35LL * c.BitsPorCaracter() * 100000 / c.baudios);
+  auto silencio = c.baudios > 19200
+                      ? std::chrono::microseconds(1750)
+                      : std::chrono::microseconds(35LL * c.BitsPorCaracter() * 100000 / c.baudios);
   auto listo = finUltimaTrama_[linea] + silencio;
   auto ahora = reloj_.Ahora();
-  if (ahora < listo) reloj_.Dormir(std::chrono::duration_cast<std::chrono::microseconds>(listo - ahora));
+  if (ahora < listo)
+    reloj_.Dormir(std::chrono::duration_cast<std::chrono::microseconds>(listo - ahora));
 }
 
 ResultadoTransaccion MaestroModbus::Transaccion(int linea, const std::vector<uint8_t>& pedido,
@@ -93,7 +104,8 @@ int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t
   if (!valida) {
     respuesta.clear();
   } else {
-    auto pedido = TramaLectura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad));
+    auto pedido =
+        TramaLectura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad));
     resultado = Transaccion(d.linea, pedido, kVentanaLectura, respuesta);
     if (resultado == ResultadoTransaccion::Correcta) valor = ASigno16(PrimerRegistro(respuesta));
     // Only now, with the reply read, may a nested tick use the line.
@@ -102,7 +114,8 @@ int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t
   ultimo_ = resultado;
 
   if (resultado != ResultadoTransaccion::Correcta) {
-    puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " + std::to_string(reducida));
+    puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " +
+                              std::to_string(reducida));
     return kSinLectura;
   }
   if (valor < -30000 || valor > 30000) {
@@ -113,17 +126,19 @@ int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t
   return valor;
 }
 
-int32_t MaestroModbus::EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad, int16_t valor,
-                                        std::vector<uint8_t>& respuesta) {
+int32_t MaestroModbus::EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
+                                        int16_t valor, std::vector<uint8_t>& respuesta) {
   Destino d{};
   if (!Separar(direccion, d) || !EnRango16(registro) || !EnRango16(cantidad)) {
     respuesta.clear();
     ultimo_ = ResultadoTransaccion::DireccionInvalida;
     return kSinLectura;
   }
-  auto pedido = TramaEscritura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad), valor);
+  auto pedido = TramaEscritura(d.esclavo, static_cast<uint16_t>(registro),
+                               static_cast<uint16_t>(cantidad), valor);
   auto resultado = Transaccion(d.linea, pedido, kVentanaEscritura, respuesta);
-  int32_t eco = resultado == ResultadoTransaccion::Correcta ? PrimerRegistro(respuesta) : kSinLectura;
+  int32_t eco =
+      resultado == ResultadoTransaccion::Correcta ? PrimerRegistro(respuesta) : kSinLectura;
   ui_.ProcesarEventos();
   ultimo_ = resultado;
   return eco;

@@ -38,7 +38,8 @@ class MaestroModbus {
 
   // The register value within -30000..30000, or -555. `respuesta` gets the raw reply bytes
   // (untouched by a simulated read).
-  int32_t LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad, std::vector<uint8_t>& respuesta);
+  int32_t LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
+                       std::vector<uint8_t>& respuesta);
   // -555 when the reply does not echo address and function, else reply bytes 4 and 5 unsigned.
   int32_t EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad, int16_t valor,
                            std::vector<uint8_t>& respuesta);
@@ -53,7 +54,8 @@ class MaestroModbus {
   static bool Separar(int32_t direccion, Destino& destino);
   // Sends the request and reads its reply by length within the window. No window events run.
   ResultadoTransaccion Transaccion(int linea, const std::vector<uint8_t>& pedido,
-                                   std::chrono::microseconds ventana, std::vector<uint8_t>& respuesta);
+                                   std::chrono::microseconds ventana,
+                                   std::vector<uint8_t>& respuesta);
   void EsperarSilencio(int linea);
 
   Puertos& puertos_;

@@ -18,8 +18,9 @@
 namespace zunel {
 
 struct MotorAdquisicion {
-  MotorAdquisicion(std::array<LineaSerie*, 2> lineas, InterfazUsuario& ui, Reloj& reloj, Procesos& procesos,
-                   PasosCiclo& pasos, const std::filesystem::path& carpetaPrograma)
+  MotorAdquisicion(std::array<LineaSerie*, 2> lineas, InterfazUsuario& ui, Reloj& reloj,
+                   Procesos& procesos, PasosCiclo& pasos,
+                   const std::filesystem::path& carpetaPrograma)
       : registro(ui, reloj, controles.TextDebug, carpetaPrograma / "zunel.log"),
         puertos(lineas, controles, ui, procesos, carpetaPrograma),
         maestro(puertos, reloj, ui, estado),

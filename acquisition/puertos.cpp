@@ -12,9 +12,13 @@ std::string RutaPuerto(std::string_view textcom) {
   return "/dev/ttyS" + std::to_string(*numero - 1);
 }
 
-Puertos::Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
-                 Procesos& procesos, std::filesystem::path carpetaPrograma)
-    : lineas_(lineas), controles_(controles), ui_(ui), procesos_(procesos), carpeta_(std::move(carpetaPrograma)) {}
+Puertos::Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles,
+                 InterfazUsuario& ui, Procesos& procesos, std::filesystem::path carpetaPrograma)
+    : lineas_(lineas),
+      controles_(controles),
+      ui_(ui),
+      procesos_(procesos),
+      carpeta_(std::move(carpetaPrograma)) {}
 
 void Puertos::AplicarAjustes(int linea) {
   Linea(linea).Abrir(RutaPuerto(controles_.Textcom[linea]), controles_.Textcomcfg[linea]);

@@ -8,12 +8,14 @@ RegistroEventos::RegistroEventos(InterfazUsuario& ui, Reloj& reloj, std::string&
                                  std::filesystem::path archivo)
     : ui_(ui), reloj_(reloj), textDebug_(textDebug), rutaArchivo_(std::move(archivo)) {}
 
-RegistroEventos::~RegistroEventos() { CerrarArchivoLog(); }
+RegistroEventos::~RegistroEventos() {
+  CerrarArchivoLog();
+}
 
 std::string RegistroEventos::Sello(const FechaHora& f) {
   char texto[48];
-  std::snprintf(texto, sizeof texto, "%02d-%02d-%04d (%02d:%02d:%02d) ", f.dia, f.mes, f.anio, f.hora,
-                f.minuto, f.segundo);
+  std::snprintf(texto, sizeof texto, "%02d-%02d-%04d (%02d:%02d:%02d) ", f.dia, f.mes, f.anio,
+                f.hora, f.minuto, f.segundo);
   return texto;
 }
 

@@ -15,7 +15,8 @@ namespace zunel {
 class RegistroEventos {
  public:
   // `textDebug` is the text box's model; `archivo` the log file (zunel.log in the program folder).
-  RegistroEventos(InterfazUsuario& ui, Reloj& reloj, std::string& textDebug, std::filesystem::path archivo);
+  RegistroEventos(InterfazUsuario& ui, Reloj& reloj, std::string& textDebug,
+                  std::filesystem::path archivo);
   ~RegistroEventos();
   RegistroEventos(const RegistroEventos&) = delete;
   RegistroEventos& operator=(const RegistroEventos&) = delete;

@@ -12,8 +12,8 @@ constexpr int16_t kSinLectura = -555;
 struct Lectura {
   int16_t DirModulo = 0;  // up to 250: slave on line 0; above: slave DirModulo - 250 on line 1
   int16_t DirTipo = 0;
-  int16_t Valor = 0;  // scaled, tenths for temperatures; kSinLectura when there is none
-  int16_t Errores = 0;  // consecutive failed readings
+  int16_t Valor = 0;         // scaled, tenths for temperatures; kSinLectura when there is none
+  int16_t Errores = 0;       // consecutive failed readings
   std::string NombreModulo;  // only used to find the point's scale
 };
 

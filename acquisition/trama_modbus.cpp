@@ -15,13 +15,18 @@ void AgregarCrc(std::vector<uint8_t>& trama) {
 }  // namespace
 
 std::vector<uint8_t> TramaLectura(uint8_t esclavo, uint16_t registro, uint16_t cantidad) {
-  std::vector<uint8_t> t{esclavo, kFuncionLeer, uint8_t(registro >> 8), uint8_t(registro & 0xFF),
-                         uint8_t(cantidad >> 8), uint8_t(cantidad & 0xFF)};
+  std::vector<uint8_t> t{esclavo,
+                         kFuncionLeer,
+                         uint8_t(registro >> 8),
+                         uint8_t(registro & 0xFF),
+                         uint8_t(cantidad >> 8),
+                         uint8_t(cantidad & 0xFF)};
   AgregarCrc(t);
   return t;
 }
 
-std::vector<uint8_t> TramaEscritura(uint8_t esclavo, uint16_t registro, uint16_t cantidad, int16_t valor) {
+std::vector<uint8_t> TramaEscritura(uint8_t esclavo, uint16_t registro, uint16_t cantidad,
+                                    int16_t valor) {
   uint16_t bits = static_cast<uint16_t>(valor);
   std::vector<uint8_t> t{esclavo,
                          kFuncionEscribir,
@@ -44,12 +49,14 @@ size_t LargoRespuesta(const std::vector<uint8_t>& pedido, const std::vector<uint
   return std::min(kMaximoTrama, 5 + 2 * cantidad);
 }
 
-ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido, const std::vector<uint8_t>& respuesta) {
+ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido,
+                                   const std::vector<uint8_t>& respuesta) {
   if (respuesta.empty()) return ResultadoRespuesta::SinRespuesta;
   if (pedido.size() < 2 || respuesta[0] != pedido[0]) return ResultadoRespuesta::OtroEsclavo;
   if (respuesta.size() < 2) return ResultadoRespuesta::Corta;
   if (respuesta[1] != pedido[1]) {
-    return respuesta[1] == (pedido[1] | 0x80) ? ResultadoRespuesta::Excepcion : ResultadoRespuesta::OtraFuncion;
+    return respuesta[1] == (pedido[1] | 0x80) ? ResultadoRespuesta::Excepcion
+                                              : ResultadoRespuesta::OtraFuncion;
   }
   // The register sits in bytes 4 and 5.
   if (respuesta.size() < 5) return ResultadoRespuesta::Corta;

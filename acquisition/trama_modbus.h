@@ -16,7 +16,8 @@ constexpr size_t kLargoExcepcion = 5;
 
 std::vector<uint8_t> TramaLectura(uint8_t esclavo, uint16_t registro, uint16_t cantidad);
 // Only one value is placed in the request, whatever the count.
-std::vector<uint8_t> TramaEscritura(uint8_t esclavo, uint16_t registro, uint16_t cantidad, int16_t valor);
+std::vector<uint8_t> TramaEscritura(uint8_t esclavo, uint16_t registro, uint16_t cantidad,
+                                    int16_t valor);
 
 // Length of the complete reply to `pedido`, given what has arrived so far: an exception
 // reply is 5 bytes, a read reply 5 + 2 x count, a write reply 8.
@@ -32,7 +33,8 @@ enum class ResultadoRespuesta {
   Corta,         // echoes address and function but is too short to carry a register
 };
 
-ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido, const std::vector<uint8_t>& respuesta);
+ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido,
+                                   const std::vector<uint8_t>& respuesta);
 
 // Reply bytes 4 and 5, high byte first; only meaningful for a Correcta reply.
 uint16_t PrimerRegistro(const std::vector<uint8_t>& respuesta);

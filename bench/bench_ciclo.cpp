@@ -6,7 +6,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -35,7 +34,9 @@ class InterfazSinVentana : public InterfazUsuario {
 
 class SinProcesos : public Procesos {
  public:
-  bool IniciarPrograma(const std::string&, const std::vector<std::string>&) override { return false; }
+  bool IniciarPrograma(const std::string&, const std::vector<std::string>&) override {
+    return false;
+  }
 };
 
 double CpuProceso() {
@@ -67,14 +68,16 @@ int main(int argc, char** argv) {
   QString programa = QCoreApplication::applicationDirPath() + "/../tools/simplanta/simplanta";
   QProcess simplanta;
   simplanta.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  simplanta.start(programa, {"--config", QString::fromStdString((dir / "planta.conf").string()), "--line0",
-                             QString::fromStdString((dir / "com1").string()), "--line1",
+  simplanta.start(programa, {"--config", QString::fromStdString((dir / "planta.conf").string()),
+                             "--line0", QString::fromStdString((dir / "com1").string()), "--line1",
                              QString::fromStdString((dir / "com2").string())});
   if (!simplanta.waitForStarted(5000)) {
     std::fprintf(stderr, "simplanta did not start: %s\n", programa.toLocal8Bit().constData());
     return 1;
   }
-  for (int i = 0; i < 100 && !(std::filesystem::exists(dir / "com1") && std::filesystem::exists(dir / "com2")); ++i)
+  for (int i = 0;
+       i < 100 && !(std::filesystem::exists(dir / "com1") && std::filesystem::exists(dir / "com2"));
+       ++i)
     QThread::msleep(50);
 
   LineaSerieQt l0, l1;
@@ -95,7 +98,8 @@ int main(int argc, char** argv) {
   for (int linea = 0; linea < 2; ++linea)
     for (int i = 1; i <= kPuntos / 2; ++i) {
       auto& p = motor.tabla.Lecturas[motor.tabla.NumLecturas++];
-      p = Lectura{static_cast<int16_t>(linea * 250 + i), static_cast<int16_t>(i % 2 ? 1 : 2), 0, 0, ""};
+      p = Lectura{static_cast<int16_t>(linea * 250 + i), static_cast<int16_t>(i % 2 ? 1 : 2), 0, 0,
+                  ""};
       transacciones += i % 2 ? 2 : 1;
     }
 
@@ -104,7 +108,8 @@ int main(int argc, char** argv) {
   const double cpu0 = CpuProceso();
   const auto t0 = std::chrono::steady_clock::now();
   for (int c = 0; c < kCiclos; ++c) motor.ciclo.CicloLectura();
-  const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kCiclos;
+  const double segundos =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kCiclos;
   const double cpu = (CpuProceso() - cpu0) / kCiclos;
 
   int malos = 0;
@@ -117,7 +122,8 @@ int main(int argc, char** argv) {
   const double tasa = kPuntos / segundos;
   const double tasaLimite = kPuntos / limiteCiclo;
 
-  std::printf("points            %d (%d transactions a cycle, %d failed readings)\n", kPuntos, transacciones, malos);
+  std::printf("points            %d (%d transactions a cycle, %d failed readings)\n", kPuntos,
+              transacciones, malos);
   std::printf("cycle             %.3f s\n", segundos);
   std::printf("rate              %.2f points/s\n", tasa);
   std::printf("line limit        %.2f points/s (%.2f ms a read, %.3f s a cycle)\n", tasaLimite,

@@ -3,7 +3,6 @@
 // "pass_ms <median milliseconds of a whole pass>".
 #include <QCoreApplication>
 #include <QTemporaryDir>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +37,9 @@ class SinLinea : public LineaSerie {
 };
 class SinProcesos : public Procesos {
  public:
-  bool IniciarPrograma(const std::string&, const std::vector<std::string>&) override { return false; }
+  bool IniciarPrograma(const std::string&, const std::vector<std::string>&) override {
+    return false;
+  }
 };
 
 double Mediana(std::vector<double> v) {
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
   auto& tabla = motor.tabla;
   tabla.NumLecturas = TablaPuntos::kCapacidad;
   for (int i = 0; i < tabla.NumLecturas; ++i)
-    tabla.Lecturas[i] = Lectura{static_cast<int16_t>(i % 500 + 1), static_cast<int16_t>(i / 500 + 1), 0, 0, ""};
+    tabla.Lecturas[i] =
+        Lectura{static_cast<int16_t>(i % 500 + 1), static_cast<int16_t>(i / 500 + 1), 0, 0, ""};
   motor.estado.ValorFalsoDesde = 9999;
   if (almacen.persistencia.ReiniciarLecturas()) return 1;
   for (int j = 0; j < ListaSaf::kCapacidad; ++j) saf.SafPunto[j] = static_cast<int16_t>(j * 11);
@@ -78,10 +80,12 @@ int main(int argc, char** argv) {
   auto medir = [&](int pasadas) {
     std::vector<double> ms;
     for (int p = 0; p < pasadas; ++p) {
-      for (int i = 0; i < tabla.NumLecturas; ++i) tabla.Lecturas[i].Valor = static_cast<int16_t>(100 + (p + i) % 50);
+      for (int i = 0; i < tabla.NumLecturas; ++i)
+        tabla.Lecturas[i].Valor = static_cast<int16_t>(100 + (p + i) % 50);
       auto t0 = std::chrono::steady_clock::now();
       almacen.persistencia.GuardarLecturas();
-      ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+      ms.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     return Mediana(ms);
   };

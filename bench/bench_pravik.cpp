@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -38,10 +37,12 @@ int main(int argc, char** argv) {
   planta.GuardarTramas(false);
   std::vector<std::pair<int, int>> puntos;
   for (int linea = 0; linea < 2; ++linea)
-    for (int d = 1; d <= 247; ++d) planta.AgregarControlador(linea, static_cast<uint8_t>(d), 50, 20);
+    for (int d = 1; d <= 247; ++d)
+      planta.AgregarControlador(linea, static_cast<uint8_t>(d), 50, 20);
   for (int tipo = 1; tipo <= 3 && puntos.size() < 1201; ++tipo)
     for (int linea = 0; linea < 2 && puntos.size() < 1201; ++linea)
-      for (int d = 1; d <= 247 && puntos.size() < 1201; ++d) puntos.emplace_back(linea * 250 + d, tipo);
+      for (int d = 1; d <= 247 && puntos.size() < 1201; ++d)
+        puntos.emplace_back(linea * 250 + d, tipo);
 
   std::atomic<long long> primerPedido{0};
   simplanta::Simulador simulador(planta);
@@ -49,26 +50,31 @@ int main(int argc, char** argv) {
     long long cero = 0;
     primerPedido.compare_exchange_strong(cero, steady_clock::now().time_since_epoch().count());
   });
-  if (!simulador.Iniciar({{115200, microseconds(500), ""}, {115200, microseconds(500), ""}})) return 1;
+  if (!simulador.Iniciar({{115200, microseconds(500), ""}, {115200, microseconds(500), ""}}))
+    return 1;
   if (!zunel::prueba::CrearPlanta(carpeta, puntos)) return 1;
-  zunel::prueba::PrepararCarpetaPravik(ZUNEL_PRAVIK, carpeta, simulador.RutaEsclava(0), simulador.RutaEsclava(1),
-                                       "115200,N,8,1");
+  zunel::prueba::PrepararCarpetaPravik(ZUNEL_PRAVIK, carpeta, simulador.RutaEsclava(0),
+                                       simulador.RutaEsclava(1), "115200,N,8,1");
 
   QProcess pravik;
   const auto inicio = steady_clock::now();
   zunel::prueba::IniciarOffscreen(pravik, carpeta);
   if (!pravik.waitForStarted(5000)) return 1;
-  while (primerPedido == 0 && steady_clock::now() - inicio < seconds(30)) std::this_thread::sleep_for(milliseconds(1));
+  while (primerPedido == 0 && steady_clock::now() - inicio < seconds(30))
+    std::this_thread::sleep_for(milliseconds(1));
   const double arranque =
-      duration<double>(steady_clock::time_point(steady_clock::duration(primerPedido.load())) - inicio).count();
+      duration<double>(steady_clock::time_point(steady_clock::duration(primerPedido.load())) -
+                       inicio)
+          .count();
   std::this_thread::sleep_for(seconds(8));  // a few cycles
   const long kb = ResidenteKb(pravik.processId());
   pravik.terminate();
   if (!pravik.waitForFinished(5000)) pravik.kill();
 
   std::printf("points                 %zu\n", puntos.size());
-  std::printf("start to first cycle   %.3f s (Timer1's first tick comes 1 s after reading is enabled)\n",
-              arranque);
+  std::printf(
+      "start to first cycle   %.3f s (Timer1's first tick comes 1 s after reading is enabled)\n",
+      arranque);
   std::printf("resident memory        %.1f MB\n", kb / 1024.0);
   return 0;
 }

@@ -14,15 +14,15 @@ struct ControlesConsola {
   std::string lblVersion;
 
   // Reading panel (Frame6)
-  bool Check1 = false;      // "Iniciar Lectura al comenzar el programa."
-  bool Check2 = false;      // "Iniciar minimizado al comenzar el programa"
-  bool chkGrabarEn = false;  // "Grabar en MSAccess (Req.Reiniciar)", not editable
-  bool chkNoGenera = false;  // "No genera CRC"
-  bool chkAvisarCada = false;  // "Avisar cada desconexion"
+  bool Check1 = false;             // "Iniciar Lectura al comenzar el programa."
+  bool Check2 = false;             // "Iniciar minimizado al comenzar el programa"
+  bool chkGrabarEn = false;        // "Grabar en MSAccess (Req.Reiniciar)", not editable
+  bool chkNoGenera = false;        // "No genera CRC"
+  bool chkAvisarCada = false;      // "Avisar cada desconexion"
   bool chkSoloEmergencia = false;  // "Solo Emergencia"
-  bool chkGenerarC = false;  // "Generar c:\zunel.log"
-  bool Check3 = false;  // "Diferencia"
-  bool Check4 = false;  // "Valor Falso"
+  bool chkGenerarC = false;        // "Generar c:\zunel.log"
+  bool Check3 = false;             // "Diferencia"
+  bool Check4 = false;             // "Valor Falso"
   std::string Txtdiferencia;
   std::string Textfalso;
 
@@ -46,7 +46,7 @@ struct ControlesConsola {
   bool Minimizada = false;
   bool BandejaVisible = false;
   bool AcercaDeVisible = false;  // frmAbout on show (modal)
-  bool Terminar = false;  // the program is to end
+  bool Terminar = false;         // the program is to end
 };
 
 // The options of the reading panel that act when clicked.
@@ -57,10 +57,11 @@ enum class Opcion { chkAvisarCada, chkNoGenera, chkSoloEmergencia, chkGenerarC, 
 class AccionesPravik {
  public:
   virtual ~AccionesPravik() = default;
-  virtual void Command4(int indice) = 0;  // 0 "Iniciar Lectura", 1 "Detener Lectura", 2 "Probar DevCon"
-  virtual void Command1() = 0;            // "Guardar Cambios"
-  virtual void Command2() = 0;            // "Salir (No guarda cambios)"
-  virtual void Login() = 0;               // cmdCommand3 "Iniciar", or Enter in txtpassword
+  virtual void Command4(
+      int indice) = 0;          // 0 "Iniciar Lectura", 1 "Detener Lectura", 2 "Probar DevCon"
+  virtual void Command1() = 0;  // "Guardar Cambios"
+  virtual void Command2() = 0;  // "Salir (No guarda cambios)"
+  virtual void Login() = 0;     // cmdCommand3 "Iniciar", or Enter in txtpassword
   virtual void MenuLectura() = 0;
   virtual void MenuBaseDatos() = 0;
   virtual void MenuModulo() = 0;

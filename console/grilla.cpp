@@ -32,7 +32,8 @@ bool Grilla::InsertarFila(int fila, std::string_view texto) {
   size_t inicio = 0;
   for (int c = 0; c < kColumnasGrilla; ++c) {
     size_t tab = texto.find('\t', inicio);
-    nueva[c] = std::string(texto.substr(inicio, tab == std::string_view::npos ? tab : tab - inicio));
+    nueva[c] =
+        std::string(texto.substr(inicio, tab == std::string_view::npos ? tab : tab - inicio));
     if (tab == std::string_view::npos) break;
     inicio = tab + 1;
   }

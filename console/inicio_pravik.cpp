@@ -19,7 +19,9 @@ std::string ConsolaPravik::Leer(const std::string& clave, const std::string& por
   return valor;
 }
 
-static bool Marcado(const std::string& texto) { return RedondearPar(NumeroInicial(texto)) != 0; }
+static bool Marcado(const std::string& texto) {
+  return RedondearPar(NumeroInicial(texto)) != 0;
+}
 
 int16_t ConsolaPravik::DiferenciaDe(const std::string& texto) const {
   double decimas = RedondearPar(NumeroInicial(texto) * 10);
@@ -40,8 +42,9 @@ void ConsolaPravik::Iniciar() {
   motor.puertos.Estado.EstadoIconos = -1;
   motor.estado.ValorFalsoDesde = 9999;
 
-  c_.lblVersion = std::to_string(ZUNEL_VERSION_MAJOR) + "." + std::to_string(ZUNEL_VERSION_MINOR) + " rev." +
-                  std::to_string(ZUNEL_VERSION_PATCH) + " Corriendo en " + d_.nombreEquipo + " (Diciembre 2011)";
+  c_.lblVersion = std::to_string(ZUNEL_VERSION_MAJOR) + "." + std::to_string(ZUNEL_VERSION_MINOR) +
+                  " rev." + std::to_string(ZUNEL_VERSION_PATCH) + " Corriendo en " +
+                  d_.nombreEquipo + " (Diciembre 2011)";
   c_.Caption = kTitulo;
   AnunciarTitulo();
 
@@ -72,7 +75,8 @@ void ConsolaPravik::Iniciar() {
     datos.conexionBase.ConectarBaseDatos();
     if (datos.estado.EstadoConexion == 1) break;
     motor.registro.Registrar(
-        "Advertencia :No esta conectado a la base de datos, reintentare en 3 segundos mas. (intento " +
+        "Advertencia :No esta conectado a la base de datos, reintentare en 3 segundos mas. "
+        "(intento " +
             std::to_string(intento) + " de 5 )",
         true);
     for (int vez = 0; vez < 2; ++vez) {

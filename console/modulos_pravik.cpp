@@ -27,7 +27,8 @@ bool ConsolaPravik::ProbarFila(int direccion, int16_t tipo, const char* texto, i
   // No empty row left: nothing more can be listed, so nothing more is probed.
   if (fila >= g.Filas() || !g.Texto(g.Filas() - 1, kColumnaDireccion).empty()) return false;
   int32_t v = d_.motor.lector.LeerPunto(direccion, tipo, 1);
-  if (!g.InsertarFila(fila, TextoFilaGrilla(static_cast<int16_t>(direccion), texto, static_cast<int16_t>(v))))
+  if (!g.InsertarFila(
+          fila, TextoFilaGrilla(static_cast<int16_t>(direccion), texto, static_cast<int16_t>(v))))
     return false;
   ++fila;
   return true;
@@ -42,8 +43,9 @@ void ConsolaPravik::AutoScan() {
     const char* texto = pasada == 0 ? "Analogo" : "Digital";
     for (int a = 0; a <= 255; ++a) {
       int32_t v = d_.motor.lector.LeerPunto(a, tipo, 1);
-      if (v > kSinLectura && c_.grilla.InsertarFila(fila, TextoFilaGrilla(static_cast<int16_t>(a), texto,
-                                                                          static_cast<int16_t>(v))))
+      if (v > kSinLectura &&
+          c_.grilla.InsertarFila(
+              fila, TextoFilaGrilla(static_cast<int16_t>(a), texto, static_cast<int16_t>(v))))
         ++fila;
       c_.ProgressAutoScanValor = a + 256 * pasada;
       d_.ui.ProcesarEventos();

@@ -5,9 +5,12 @@ namespace {
 
 constexpr const char* kClaveServidor = "dbserver";
 
-bool Vacio(const std::string& t) { return t.find_first_not_of(" \t") == std::string::npos; }
+bool Vacio(const std::string& t) {
+  return t.find_first_not_of(" \t") == std::string::npos;
+}
 
-std::optional<ErrorAjustes> Validar(const std::string& AppName, const std::string& Section, const std::string& Key) {
+std::optional<ErrorAjustes> Validar(const std::string& AppName, const std::string& Section,
+                                    const std::string& Key) {
   if (Vacio(AppName)) return ErrorAjustes{kErrorObjeto + 1000, "AppName may not be empty"};
   if (Vacio(Section)) return ErrorAjustes{kErrorObjeto + 1001, "Section may not be empty"};
   if (Vacio(Key)) return ErrorAjustes{kErrorObjeto + 1002, "Key may not be empty"};
@@ -23,7 +26,8 @@ std::string ParteClave(const std::string& dbserver, bool& tiene) {
 
 }  // namespace
 
-std::string CambiarClaveServidor(const std::string& dbserver, const std::string& clave, bool& tieneClave) {
+std::string CambiarClaveServidor(const std::string& dbserver, const std::string& clave,
+                                 bool& tieneClave) {
   ParteClave(dbserver, tieneClave);
   if (!tieneClave) return dbserver;
   size_t a = dbserver.find(';');
@@ -31,8 +35,10 @@ std::string CambiarClaveServidor(const std::string& dbserver, const std::string&
   return dbserver.substr(0, a + 1) + clave + dbserver.substr(b);
 }
 
-std::optional<ErrorAjustes> MRegistry::SaveRegString(const std::string& AppName, const std::string& Section,
-                                                     const std::string& Key, const std::string& Value) {
+std::optional<ErrorAjustes> MRegistry::SaveRegString(const std::string& AppName,
+                                                     const std::string& Section,
+                                                     const std::string& Key,
+                                                     const std::string& Value) {
   if (auto e = Validar(AppName, Section, Key)) return e;
   std::string valor = Value;
   if (Key == kClaveServidor) {
@@ -50,14 +56,16 @@ std::optional<ErrorAjustes> MRegistry::SaveRegString(const std::string& AppName,
   return std::nullopt;
 }
 
-std::string MRegistry::GetRegString(const std::string& AppName, const std::string& Section, const std::string& Key,
-                                    const std::string& Default, std::optional<ErrorAjustes>& error) {
+std::string MRegistry::GetRegString(const std::string& AppName, const std::string& Section,
+                                    const std::string& Key, const std::string& Default,
+                                    std::optional<ErrorAjustes>& error) {
   error = Validar(AppName, Section, Key);
   if (error) return Default;
   std::string falla;
   auto valor = archivo_.Leer(Key, &falla);
   if (!valor) {
-    if (!falla.empty()) error = ErrorAjustes{kErrorObjeto + 2000, "Could not open registry section: " + falla};
+    if (!falla.empty())
+      error = ErrorAjustes{kErrorObjeto + 2000, "Could not open registry section: " + falla};
     return Default;
   }
   if (Key == kClaveServidor) {
@@ -66,7 +74,8 @@ std::string MRegistry::GetRegString(const std::string& AppName, const std::strin
     if (tiene) {
       auto clara = protector_.Revelar(guardada);
       if (!clara) {
-        error = ErrorAjustes{kErrorObjeto + 2000, "Could not read the protected password of dbserver"};
+        error =
+            ErrorAjustes{kErrorObjeto + 2000, "Could not read the protected password of dbserver"};
         return Default;
       }
       return CambiarClaveServidor(*valor, *clara, tiene);

@@ -20,13 +20,15 @@ constexpr uint32_t kErrorObjeto = 0x80040000;
 class MRegistry {
  public:
   // The settings file, and the secrets that protect dbserver's password part.
-  MRegistry(ArchivoAjustes& archivo, Secretos& protector) : archivo_(archivo), protector_(protector) {}
+  MRegistry(ArchivoAjustes& archivo, Secretos& protector)
+      : archivo_(archivo), protector_(protector) {}
 
   std::optional<ErrorAjustes> SaveRegString(const std::string& AppName, const std::string& Section,
                                             const std::string& Key, const std::string& Value);
   // The stored value, `Default` when there is none; `error` set on a failure.
-  std::string GetRegString(const std::string& AppName, const std::string& Section, const std::string& Key,
-                           const std::string& Default, std::optional<ErrorAjustes>& error);
+  std::string GetRegString(const std::string& AppName, const std::string& Section,
+                           const std::string& Key, const std::string& Default,
+                           std::optional<ErrorAjustes>& error);
 
  private:
   ArchivoAjustes& archivo_;
@@ -34,6 +36,7 @@ class MRegistry {
 };
 
 // dbserver's password part, the text between the first and the second ";".
-std::string CambiarClaveServidor(const std::string& dbserver, const std::string& clave, bool& tieneClave);
+std::string CambiarClaveServidor(const std::string& dbserver, const std::string& clave,
+                                 bool& tieneClave);
 
 }  // namespace zunel

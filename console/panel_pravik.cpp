@@ -7,8 +7,10 @@
 
 namespace zunel {
 
-void ConsolaPravik::Escribir(const std::string& clave, const std::string& valor, std::string& errores) {
-  if (auto e = d_.registro.SaveRegString(kAppName, kSeccion, clave, valor)) errores += clave + ": " + e->mensaje + "\r\n";
+void ConsolaPravik::Escribir(const std::string& clave, const std::string& valor,
+                             std::string& errores) {
+  if (auto e = d_.registro.SaveRegString(kAppName, kSeccion, clave, valor))
+    errores += clave + ": " + e->mensaje + "\r\n";
 }
 
 void ConsolaPravik::Command4(int indice) {
@@ -45,7 +47,8 @@ void ConsolaPravik::Command1() {
     Escribir("com2", motor.controles.Textcom[1], errores);
   }
   // A setting that could not be written is shown; the other steps still run.
-  if (!errores.empty()) d_.ui.MostrarMensaje(kAppName, "No se pudo guardar la configuracion:\r\n" + errores);
+  if (!errores.empty())
+    d_.ui.MostrarMensaje(kAppName, "No se pudo guardar la configuracion:\r\n" + errores);
 
   if (PanelActual == 2) datos.conexionBase.ConectarBaseDatos();
   if (PanelActual == 3) {
@@ -100,9 +103,15 @@ void ConsolaPravik::MostrarPanel(int panel) {
 void ConsolaPravik::ClickOpcion(Opcion opcion) {
   auto& motor = d_.motor;
   switch (opcion) {
-    case Opcion::chkAvisarCada: motor.puertos.Estado.AvisarCadaDesconexion = c_.chkAvisarCada; break;
-    case Opcion::chkNoGenera: motor.estado.NoGeneraCRC = c_.chkNoGenera; break;
-    case Opcion::chkSoloEmergencia: motor.registro.SoloEmergencia = c_.chkSoloEmergencia; break;
+    case Opcion::chkAvisarCada:
+      motor.puertos.Estado.AvisarCadaDesconexion = c_.chkAvisarCada;
+      break;
+    case Opcion::chkNoGenera:
+      motor.estado.NoGeneraCRC = c_.chkNoGenera;
+      break;
+    case Opcion::chkSoloEmergencia:
+      motor.registro.SoloEmergencia = c_.chkSoloEmergencia;
+      break;
     case Opcion::chkGenerarC:
       motor.registro.CerrarArchivoLog();
       if (c_.chkGenerarC && !motor.registro.AbrirArchivoLog()) {
@@ -127,7 +136,9 @@ void ConsolaPravik::CambioTextfalso() {
   desde = (c_.Check4 && hayTexto && valor) ? *valor : 999;
 }
 
-void ConsolaPravik::CambioTxtdiferencia() { d_.almacen.estado.DiferenciaMinima = DiferenciaDe(c_.Txtdiferencia); }
+void ConsolaPravik::CambioTxtdiferencia() {
+  d_.almacen.estado.DiferenciaMinima = DiferenciaDe(c_.Txtdiferencia);
+}
 
 void ConsolaPravik::VentanaMinimizada() {
   c_.Minimizada = true;

@@ -36,7 +36,8 @@ std::optional<ConfigSerie> LeerConfigSerie(std::string_view texto) {
   size_t inicio = 0;
   while (true) {
     size_t coma = texto.find(',', inicio);
-    campos.push_back(Recortar(texto.substr(inicio, coma == std::string_view::npos ? coma : coma - inicio)));
+    campos.push_back(
+        Recortar(texto.substr(inicio, coma == std::string_view::npos ? coma : coma - inicio)));
     if (coma == std::string_view::npos) break;
     inicio = coma + 1;
   }
@@ -49,22 +50,42 @@ std::optional<ConfigSerie> LeerConfigSerie(std::string_view texto) {
 
   if (campos[1].size() != 1) return std::nullopt;
   switch (campos[1][0]) {
-    case 'N': case 'n': c.paridad = Paridad::Ninguna; break;
-    case 'E': case 'e': c.paridad = Paridad::Par; break;
-    case 'O': case 'o': c.paridad = Paridad::Impar; break;
-    case 'M': case 'm': c.paridad = Paridad::Marca; break;
-    case 'S': case 's': c.paridad = Paridad::Espacio; break;
-    default: return std::nullopt;
+    case 'N':
+    case 'n':
+      c.paridad = Paridad::Ninguna;
+      break;
+    case 'E':
+    case 'e':
+      c.paridad = Paridad::Par;
+      break;
+    case 'O':
+    case 'o':
+      c.paridad = Paridad::Impar;
+      break;
+    case 'M':
+    case 'm':
+      c.paridad = Paridad::Marca;
+      break;
+    case 'S':
+    case 's':
+      c.paridad = Paridad::Espacio;
+      break;
+    default:
+      return std::nullopt;
   }
 
   auto datos = Entero(campos[2]);
   if (!datos || *datos < 5 || *datos > 8) return std::nullopt;
   c.bitsDatos = *datos;
 
-  if (campos[3] == "1") c.bitsParada = 1;
-  else if (campos[3] == "1.5") c.bitsParada = 15;
-  else if (campos[3] == "2") c.bitsParada = 2;
-  else return std::nullopt;
+  if (campos[3] == "1")
+    c.bitsParada = 1;
+  else if (campos[3] == "1.5")
+    c.bitsParada = 15;
+  else if (campos[3] == "2")
+    c.bitsParada = 2;
+  else
+    return std::nullopt;
   return c;
 }
 

@@ -27,7 +27,8 @@ class LineaSerie {
   virtual bool Escribir(std::span<const uint8_t> bytes) = 0;
   // Appends received bytes to `destino` until it holds `total` bytes or `espera` has passed.
   // Returns at once when the line is closed.
-  virtual void Leer(std::vector<uint8_t>& destino, size_t total, std::chrono::microseconds espera) = 0;
+  virtual void Leer(std::vector<uint8_t>& destino, size_t total,
+                    std::chrono::microseconds espera) = 0;
   // The applied settings while open; the defaults otherwise.
   virtual ConfigSerie Config() const = 0;
 };

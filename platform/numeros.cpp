@@ -8,8 +8,12 @@
 namespace zunel {
 namespace {
 
-bool EsBlanco(char c) { return c == ' ' || c == '\t'; }
-bool EsDigito(char c) { return c >= '0' && c <= '9'; }
+bool EsBlanco(char c) {
+  return c == ' ' || c == '\t';
+}
+bool EsDigito(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Length of the leading number at `inicio` (sign, digits, "." and digits, exponent), 0 when none.
 size_t LargoNumero(std::string_view t, size_t inicio) {

@@ -5,7 +5,9 @@
 
 namespace zunel {
 
-Reloj::Instante RelojSistema::Ahora() { return std::chrono::steady_clock::now(); }
+Reloj::Instante RelojSistema::Ahora() {
+  return std::chrono::steady_clock::now();
+}
 
 FechaHora RelojSistema::HoraLocal() {
   using namespace std::chrono;
@@ -20,7 +22,8 @@ FechaHora RelojSistema::HoraLocal() {
   f.hora = local.tm_hour;
   f.minuto = local.tm_min;
   f.segundo = local.tm_sec;
-  f.milisegundo = static_cast<int>(duration_cast<milliseconds>(ahora.time_since_epoch()).count() % 1000);
+  f.milisegundo =
+      static_cast<int>(duration_cast<milliseconds>(ahora.time_since_epoch()).count() % 1000);
   return f;
 }
 

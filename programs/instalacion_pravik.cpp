@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QLocale>
 #include <QSysInfo>
-
 #include <cstdlib>
 
 namespace zunel {
@@ -31,7 +30,8 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
       consola_({controlesConsola_, motor_, almacen_, saf_, registro_, ui_, reloj_, carpeta,
                 [this](const std::string& clave) { return VerificarOperador(clave); },
                 [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
-                [this](const std::string& titulo) { anunciador_.Anunciar(titulo); }, NombreEquipo()}) {
+                [this](const std::string& titulo) { anunciador_.Anunciar(titulo); },
+                NombreEquipo()}) {
   const char separador = QLocale::system().decimalPoint().at(0).toLatin1();
   motor_.ciclo.SeparadorDecimal = separador;
   almacen_.archivoSaf.SeparadorDecimal = separador;

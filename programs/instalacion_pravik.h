@@ -31,8 +31,12 @@ class InterfazDiferida final : public InterfazUsuario {
   void ProcesarEventos() override {
     if (destino_) destino_->ProcesarEventos();
   }
-  bool VentanaVisible() const override { return Iniciando || (destino_ && destino_->VentanaVisible()); }
-  bool CargarIconoBandeja(const std::string& ruta) override { return destino_ && destino_->CargarIconoBandeja(ruta); }
+  bool VentanaVisible() const override {
+    return Iniciando || (destino_ && destino_->VentanaVisible());
+  }
+  bool CargarIconoBandeja(const std::string& ruta) override {
+    return destino_ && destino_->CargarIconoBandeja(ruta);
+  }
   void MostrarMensaje(const std::string& titulo, const std::string& texto) override {
     if (destino_) destino_->MostrarMensaje(titulo, texto);
   }

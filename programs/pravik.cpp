@@ -1,7 +1,6 @@
 // pravik, the acquisition program.
 #include <QApplication>
 #include <QLockFile>
-
 #include <filesystem>
 
 #include "programs/instalacion_pravik.h"

@@ -12,11 +12,12 @@
 namespace zunel {
 
 struct AlmacenDatos {
-  AlmacenDatos(BaseDatos& conexion, BaseDatos& conexionAccess, MotorAdquisicion& motor, const ListaSaf& saf,
-               InterfazUsuario& ui, Reloj& reloj, const std::filesystem::path& carpeta,
-               Persistencia::PublicarFecha publicar)
-      : contexto{conexion,        conexionAccess,   estado,         controles, motor.tabla, saf, motor.estado,
-                 motor.controles, motor.puertos,    motor.registro, ui,        reloj,       carpeta},
+  AlmacenDatos(BaseDatos& conexion, BaseDatos& conexionAccess, MotorAdquisicion& motor,
+               const ListaSaf& saf, InterfazUsuario& ui, Reloj& reloj,
+               const std::filesystem::path& carpeta, Persistencia::PublicarFecha publicar)
+      : contexto{conexion, conexionAccess, estado,          controles,     motor.tabla,
+                 saf,      motor.estado,   motor.controles, motor.puertos, motor.registro,
+                 ui,       reloj,          carpeta},
         conexionBase(contexto),
         archivoSaf(contexto),
         persistencia(contexto, conexionBase, archivoSaf, std::move(publicar)),

@@ -29,8 +29,8 @@ bool ArchivoSaf::GenerarArchivoSaf() {
   }
   const FechaHora f = c_.reloj.HoraLocal();
   char sello[16];
-  std::snprintf(sello, sizeof sello, "%02d%02d%02d%02d%02d%02d", f.dia, f.mes, f.anio % 100, f.hora, f.minuto,
-                f.segundo);
+  std::snprintf(sello, sizeof sello, "%02d%02d%02d%02d%02d%02d", f.dia, f.mes, f.anio % 100, f.hora,
+                f.minuto, f.segundo);
 
   std::FILE* archivo = std::fopen((c_.carpeta / "saf.dat").c_str(), "wb");
   if (!archivo) return false;
@@ -39,7 +39,8 @@ bool ArchivoSaf::GenerarArchivoSaf() {
   lineas.back() = sello + campos;
   bool bien = true;
   for (size_t i = 1; i < lineas.size(); ++i) {
-    bien = bien && std::fwrite(lineas[i].data(), 1, lineas[i].size(), archivo) == lineas[i].size() &&
+    bien = bien &&
+           std::fwrite(lineas[i].data(), 1, lineas[i].size(), archivo) == lineas[i].size() &&
            std::fwrite("\r\n", 1, 2, archivo) == 2;
   }
   return std::fclose(archivo) == 0 && bien;

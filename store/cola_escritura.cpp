@@ -37,10 +37,11 @@ void ColaEscritura::ProcesarEscrituras() {
     auto cuenta = c_.Conexion.Consultar("SELECT count(*) from zunelescrituras ");
     if (cuenta && !cuenta->Fin()) {
       cuenta.reset();
-      auto consulta =
-          c_.Conexion.Consultar("SELECT * from zunelescrituras order by escrituradirmodulo,escrituradirmemoria");
+      auto consulta = c_.Conexion.Consultar(
+          "SELECT * from zunelescrituras order by escrituradirmodulo,escrituradirmemoria");
       while (consulta && !consulta->Fin() && filas.size() < kMaximoFilas) {
-        filas.push_back({consulta->Texto("escrituradirmodulo"), consulta->Texto("escrituradirmemoria"),
+        filas.push_back({consulta->Texto("escrituradirmodulo"),
+                         consulta->Texto("escrituradirmemoria"),
                          consulta->Texto("escrituravalor")});
         if (!consulta->Siguiente()) break;
       }
@@ -49,7 +50,8 @@ void ColaEscritura::ProcesarEscrituras() {
 
   std::vector<uint8_t> respuesta;
   for (const Fila& f : filas) {
-    const std::string modulo = f.modulo.value_or(""), memoria = f.memoria.value_or(""), texto = f.valor.value_or("");
+    const std::string modulo = f.modulo.value_or(""), memoria = f.memoria.value_or(""),
+                      texto = f.valor.value_or("");
     const auto valor = RedondearInt16(NumeroInicial(texto));
     if (!valor) {
       c_.registro.Registrar("Valor fuera de rango " + modulo + "[" + memoria + "]= " + texto, true);
@@ -60,15 +62,18 @@ void ColaEscritura::ProcesarEscrituras() {
       int32_t eco = kSinLectura;
       if (representable) {
         eco = maestro_.EscribirRegistro(static_cast<int32_t>(RedondearPar(direccion)),
-                                        static_cast<int32_t>(RedondearPar(registro)), 1, *valor, respuesta);
+                                        static_cast<int32_t>(RedondearPar(registro)), 1, *valor,
+                                        respuesta);
       }
       c_.registro.Registrar("Guardando dato " + modulo + "[" + memoria + "]= " + texto, true);
       if (eco == kSinLectura)
-        c_.registro.Registrar("Escritura sin respuesta " + modulo + "[" + memoria + "]= " + texto, true);
+        c_.registro.Registrar("Escritura sin respuesta " + modulo + "[" + memoria + "]= " + texto,
+                              true);
     }
     // Only the row just handled: a row queued meanwhile waits for the next pass.
-    c_.Conexion.Ejecutar("Delete from zunelescrituras where " + Igual("escrituradirmodulo", f.modulo) + " and " +
-                         Igual("escrituradirmemoria", f.memoria) + " and " + Igual("escrituravalor", f.valor));
+    c_.Conexion.Ejecutar(
+        "Delete from zunelescrituras where " + Igual("escrituradirmodulo", f.modulo) + " and " +
+        Igual("escrituradirmemoria", f.memoria) + " and " + Igual("escrituravalor", f.valor));
   }
   ciclo.EscrituraEnCurso = false;
 }

@@ -42,7 +42,8 @@ std::optional<int16_t> Entero16(const std::optional<std::string>& texto) {
 
 }  // namespace
 
-std::string ConexionBase::ConstruirCadena(const ControlesDatos& controles, ParametrosConexion& parametros) {
+std::string ConexionBase::ConstruirCadena(const ControlesDatos& controles,
+                                          ParametrosConexion& parametros) {
   auto partes = Partir(controles.Textdbserver, ';');
   std::string usuario, clave, servidor, base;
   if (partes.size() >= 3) {
@@ -59,7 +60,8 @@ std::string ConexionBase::ConstruirCadena(const ControlesDatos& controles, Param
   parametros.base = EsSQLite(parametros.proveedor) ? controles.Textdbbase : base;
   parametros.controladorOdbc = controles.controladorOdbc;
   return "Provider='" + parametros.proveedor + "';Data Source=" + servidor +
-         ";Persist Security Info=True;User ID=" + usuario + ";Password=" + clave + ";Initial Catalog=" + base;
+         ";Persist Security Info=True;User ID=" + usuario + ";Password=" + clave +
+         ";Initial Catalog=" + base;
 }
 
 void ConexionBase::ConectarBaseDatos() {
@@ -71,11 +73,13 @@ void ConexionBase::ConectarBaseDatos() {
   ParametrosConexion parametros;
   parametros.carpeta = c_.carpeta;
   estado.CadenaConexion = ConstruirCadena(c_.controles, parametros);
-  if (!c_.Conexion.Abrir(parametros, std::chrono::seconds(120))) return Fallo(c_.Conexion.UltimoError());
+  if (!c_.Conexion.Abrir(parametros, std::chrono::seconds(120)))
+    return Fallo(c_.Conexion.UltimoError());
 
   if (estado.GrabarEnAccess) {
-    estado.CadenaConexion = "Driver={Microsoft Access Driver (*.mdb)};Dbq=" + (c_.carpeta / "access.db").string() +
-                            ";Uid=Admin;Pwd=;";
+    estado.CadenaConexion =
+        "Driver={Microsoft Access Driver (*.mdb)};Dbq=" + (c_.carpeta / "access.db").string() +
+        ";Uid=Admin;Pwd=;";
     ParametrosConexion vivo;
     vivo.proveedor = "SQLite";
     vivo.base = "access.db";
@@ -99,7 +103,8 @@ void ConexionBase::ConectarBaseDatos() {
 
 bool ConexionBase::CargarPuntos(std::string& falla) {
   auto consulta = c_.Conexion.Consultar(
-      "SELECT a1.LecturaDirModulo,a1.LecturaDirTipo,a1.LecturaValor,a1.LecturaError,a1.LecturaValor,"
+      "SELECT "
+      "a1.LecturaDirModulo,a1.LecturaDirTipo,a1.LecturaValor,a1.LecturaError,a1.LecturaValor,"
       "b1.Nombre_modulo from zunellecturas a1,zq_sensorxcamara b1"
       "  Where a1.Lecturadirmodulo = b1.Lecturadirmodulo And a1.LecturaDirTipo = b1.LecturaDirTipo"
       "  order by a1.lecturadirtipo,a1.lecturadirmodulo");
@@ -129,10 +134,10 @@ bool ConexionBase::CargarPuntos(std::string& falla) {
     punto.DirTipo = *tipo;
     punto.NombreModulo = *nombre;
     if (c_.estado.GrabarEnAccess &&
-        !c_.ConexionAccess.Ejecutar(" insert into temperaturas_actuales(slave,address,valor,fecha) values (" +
-                                    std::to_string(punto.DirModulo) + "," +
-                                    std::to_string(CodigoRegistro(punto.DirTipo)) + "," +
-                                    std::to_string(punto.Valor) + ",'" + fecha + "');")) {
+        !c_.ConexionAccess.Ejecutar(
+            " insert into temperaturas_actuales(slave,address,valor,fecha) values (" +
+            std::to_string(punto.DirModulo) + "," + std::to_string(CodigoRegistro(punto.DirTipo)) +
+            "," + std::to_string(punto.Valor) + ",'" + fecha + "');")) {
       falla = c_.ConexionAccess.UltimoError();
       return false;
     }
@@ -156,7 +161,8 @@ void ConexionBase::Fallo(const std::string& falla) {
   c_.puertos.MostrarEstado(1);
   c_.estado.EstadoConexion = -1;
   controles.LabelConexion = "No conectado";
-  if (!c_.estado.ConectandoInicio) c_.ui.MostrarMensaje("pravik", std::string(kAdvertencia) + "\r\n" + falla);
+  if (!c_.estado.ConectandoInicio)
+    c_.ui.MostrarMensaje("pravik", std::string(kAdvertencia) + "\r\n" + falla);
   c_.registro.Registrar(kAdvertencia, true);
 }
 

@@ -14,7 +14,8 @@ class ConexionBase {
   void ConectarBaseDatos();
 
   // The OLE DB form kept in CadenaConexion, from the database panel's texts.
-  static std::string ConstruirCadena(const ControlesDatos& controles, ParametrosConexion& parametros);
+  static std::string ConstruirCadena(const ControlesDatos& controles,
+                                     ParametrosConexion& parametros);
 
  private:
   bool CargarPuntos(std::string& falla);

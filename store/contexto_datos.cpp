@@ -11,8 +11,8 @@ int CodigoRegistro(int16_t DirTipo) {
 
 std::string TextoFechaHora(const FechaHora& f) {
   char texto[32];
-  std::snprintf(texto, sizeof texto, "%02d-%02d-%04d %02d:%02d:%02d", f.dia, f.mes, f.anio, f.hora, f.minuto,
-                f.segundo);
+  std::snprintf(texto, sizeof texto, "%02d-%02d-%04d %02d:%02d:%02d", f.dia, f.mes, f.anio, f.hora,
+                f.minuto, f.segundo);
   return texto;
 }
 

@@ -10,10 +10,10 @@ namespace zunel {
 
 // Module-level state of the data store.
 struct EstadoDatos {
-  int16_t EstadoConexion = 0;  // 0 while an attempt runs, 1 after a success, -1 after a failure
-  bool GrabarEnAccess = false;  // mirror the readings into the live table
+  int16_t EstadoConexion = 0;     // 0 while an attempt runs, 1 after a success, -1 after a failure
+  bool GrabarEnAccess = false;    // mirror the readings into the live table
   bool ConectandoInicio = false;  // start-up is retrying: no message box
-  std::string CadenaConexion;  // of the last attempt; holds the password, never logged
+  std::string CadenaConexion;     // of the last attempt; holds the password, never logged
 
   // Raw values of the previous two passes, parallel to the point table.
   std::array<int16_t, TablaPuntos::kCapacidad> UltimoValor;

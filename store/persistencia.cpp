@@ -2,7 +2,8 @@
 
 namespace zunel {
 
-Persistencia::Persistencia(ContextoDatos& c, ConexionBase& conexion, ArchivoSaf& saf, PublicarFecha publicar)
+Persistencia::Persistencia(ContextoDatos& c, ConexionBase& conexion, ArchivoSaf& saf,
+                           PublicarFecha publicar)
     : c_(c), conexion_(conexion), saf_(saf), publicar_(std::move(publicar)) {}
 
 int16_t Persistencia::ValorGuardado(int i, bool limitar) {
@@ -16,8 +17,10 @@ int16_t Persistencia::ValorGuardado(int i, bool limitar) {
   } else if (crudo <= kSinLectura) {
     guardado = ultimo;  // one failed reading after two good passes
   } else if (limitar) {
-    if (ultimo - crudo > diferencia) guardado = ultimo - diferencia;
-    else if (ultimo - crudo < -diferencia) guardado = ultimo + diferencia;
+    if (ultimo - crudo > diferencia)
+      guardado = ultimo - diferencia;
+    else if (ultimo - crudo < -diferencia)
+      guardado = ultimo + diferencia;
   }
   e.PenultimoValor[i] = e.UltimoValor[i];
   e.UltimoValor[i] = crudo;
@@ -27,10 +30,12 @@ int16_t Persistencia::ValorGuardado(int i, bool limitar) {
 std::string Persistencia::SentenciaFecha(const FechaHora& f) const {
   // SQL Server takes the second run into WHERE; SQLite needs the blank.
   const char* antesDeWhere = c_.Conexion.Motor() == MotorBase::SQLite ? " " : "";
-  return "Update ZUNELULTIMAFECHA    SET [UltimaFechaID] = 1      ,[UltimaFechaDia] = " + std::to_string(f.dia) +
-         "      ,[UltimaFechaMes] = " + std::to_string(f.mes) + "      ,[UltimaFechaAno] = " + std::to_string(f.anio) +
-         "      ,[UltimaFechaHor] = " + std::to_string(f.hora) + "      ,[UltimaFechaMin] = " +
-         std::to_string(f.minuto) + "      ,[UltimaFechaSeg] = " + std::to_string(f.segundo) + antesDeWhere +
+  return "Update ZUNELULTIMAFECHA    SET [UltimaFechaID] = 1      ,[UltimaFechaDia] = " +
+         std::to_string(f.dia) + "      ,[UltimaFechaMes] = " + std::to_string(f.mes) +
+         "      ,[UltimaFechaAno] = " + std::to_string(f.anio) +
+         "      ,[UltimaFechaHor] = " + std::to_string(f.hora) +
+         "      ,[UltimaFechaMin] = " + std::to_string(f.minuto) +
+         "      ,[UltimaFechaSeg] = " + std::to_string(f.segundo) + antesDeWhere +
          "WHERE [UltimaFechaID]=1";
 }
 
@@ -60,15 +65,17 @@ void Persistencia::GuardarLecturas() {
     const std::string modulo = std::to_string(p.DirModulo), tipo = std::to_string(p.DirTipo);
     const bool digitalSimulado = p.DirTipo == 2 && p.DirModulo >= c_.ciclo.ValorFalsoDesde;
     if (!digitalSimulado) {
-      bien = EjecutarSiAbierta("update ZUNELLECTURAS  set [LecturaDirModulo] = " + modulo +
-                               " , [LecturaDirtipo] = " + tipo + " , [LecturaValor] = " + std::to_string(guardado) +
-                               " , [LecturaError] = " + std::to_string(p.Errores) + " where [LecturaDirModulo] = " +
-                               modulo + " and [LecturaDirtipo] = " + tipo);
+      bien = EjecutarSiAbierta(
+          "update ZUNELLECTURAS  set [LecturaDirModulo] = " + modulo +
+          " , [LecturaDirtipo] = " + tipo + " , [LecturaValor] = " + std::to_string(guardado) +
+          " , [LecturaError] = " + std::to_string(p.Errores) +
+          " where [LecturaDirModulo] = " + modulo + " and [LecturaDirtipo] = " + tipo);
     }
     if (bien && c_.estado.GrabarEnAccess) {
-      bien = c_.ConexionAccess.Ejecutar(" update temperaturas_actuales set  valor=" + std::to_string(p.Valor) +
-                                        ", fecha='" + fecha + "' where  slave=" + modulo + " and  address=" +
-                                        std::to_string(CodigoRegistro(p.DirTipo)));
+      bien = c_.ConexionAccess.Ejecutar(
+          " update temperaturas_actuales set  valor=" + std::to_string(p.Valor) + ", fecha='" +
+          fecha + "' where  slave=" + modulo +
+          " and  address=" + std::to_string(CodigoRegistro(p.DirTipo)));
     }
   }
   if (bien && c_.controles.CheckSAF) bien = saf_.GenerarArchivoSaf();
@@ -102,9 +109,10 @@ std::optional<std::string> Persistencia::ReiniciarLecturas() {
     const int16_t guardado = ValorGuardado(i, p.DirTipo == 1);
     if (c_.registro.GenerarLog()) lista += std::to_string(guardado) + ",";
     if (!EjecutarSiAbierta(
-            "INSERT INTO ZUNELLECTURAS ([LecturaDirModulo],[LecturaDirtipo],[LecturaValor],[LecturaError])  Values (" +
-            std::to_string(p.DirModulo) + "," + std::to_string(p.DirTipo) + "," + std::to_string(guardado) + "," +
-            std::to_string(p.Errores) + ")"))
+            "INSERT INTO ZUNELLECTURAS "
+            "([LecturaDirModulo],[LecturaDirtipo],[LecturaValor],[LecturaError])  Values (" +
+            std::to_string(p.DirModulo) + "," + std::to_string(p.DirTipo) + "," +
+            std::to_string(guardado) + "," + std::to_string(p.Errores) + ")"))
       return falla();
   }
   c_.registro.Registrar(lista, false);

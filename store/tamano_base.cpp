@@ -26,11 +26,17 @@ double TamanoArchivo(const std::filesystem::path& ruta) {
 
 }  // namespace
 
-double TamanoBase::MegasDePaginas(double paginas) { return RedondearPar(paginas / 1024 * 8 * 10) / 10; }
+double TamanoBase::MegasDePaginas(double paginas) {
+  return RedondearPar(paginas / 1024 * 8 * 10) / 10;
+}
 
-double TamanoBase::MegasDeBytes(double bytes) { return RedondearPar(bytes / (1024.0 * 1024.0) * 10) / 10; }
+double TamanoBase::MegasDeBytes(double bytes) {
+  return RedondearPar(bytes / (1024.0 * 1024.0) * 10) / 10;
+}
 
-std::string TamanoBase::TextoMegas(double megas) const { return TextoNumero(megas, 15, SeparadorDecimal); }
+std::string TamanoBase::TextoMegas(double megas) const {
+  return TextoNumero(megas, 15, SeparadorDecimal);
+}
 
 double TamanoBase::LeerPaginas(const std::string& sql) {
   auto consulta = c_.Conexion.Consultar(sql);

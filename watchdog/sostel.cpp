@@ -1,7 +1,6 @@
 #include "watchdog/sostel.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 
 namespace zunel {

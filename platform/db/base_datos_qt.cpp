@@ -84,7 +84,8 @@ bool BaseDatosQt::EsquemaCompleto(EsquemaBase esquema) {
   auto nombres = Consultar("SELECT lower(name) AS name FROM sqlite_master");
   if (!nombres) return false;
   std::vector<std::string> existentes;
-  for (; !nombres->Fin(); nombres->Siguiente()) existentes.push_back(nombres->Texto("name").value_or(""));
+  for (; !nombres->Fin(); nombres->Siguiente())
+    existentes.push_back(nombres->Texto("name").value_or(""));
   for (const std::string_view sentencia : SentenciasEsquema(esquema)) {
     constexpr std::string_view kSiNoExiste = "IF NOT EXISTS ";
     const size_t p = sentencia.find(kSiNoExiste);

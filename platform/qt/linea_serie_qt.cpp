@@ -7,11 +7,16 @@ namespace {
 
 QSerialPort::Parity AParidadQt(Paridad p) {
   switch (p) {
-    case Paridad::Par: return QSerialPort::EvenParity;
-    case Paridad::Impar: return QSerialPort::OddParity;
-    case Paridad::Marca: return QSerialPort::MarkParity;
-    case Paridad::Espacio: return QSerialPort::SpaceParity;
-    case Paridad::Ninguna: break;
+    case Paridad::Par:
+      return QSerialPort::EvenParity;
+    case Paridad::Impar:
+      return QSerialPort::OddParity;
+    case Paridad::Marca:
+      return QSerialPort::MarkParity;
+    case Paridad::Espacio:
+      return QSerialPort::SpaceParity;
+    case Paridad::Ninguna:
+      break;
   }
   return QSerialPort::NoParity;
 }
@@ -25,7 +30,9 @@ QSerialPort::StopBits AParadaQt(int bits) {
 }  // namespace
 
 LineaSerieQt::LineaSerieQt() = default;
-LineaSerieQt::~LineaSerieQt() { Cerrar(); }
+LineaSerieQt::~LineaSerieQt() {
+  Cerrar();
+}
 
 bool LineaSerieQt::Abrir(const std::string& ruta, const std::string& config) {
   Cerrar();
@@ -55,7 +62,9 @@ void LineaSerieQt::Cerrar() {
   config_ = ConfigSerie{};
 }
 
-bool LineaSerieQt::EstaAbierta() const { return puerto_.isOpen(); }
+bool LineaSerieQt::EstaAbierta() const {
+  return puerto_.isOpen();
+}
 
 void LineaSerieQt::DescartarEntrada() {
   if (!puerto_.isOpen()) return;
@@ -65,8 +74,8 @@ void LineaSerieQt::DescartarEntrada() {
 
 bool LineaSerieQt::Escribir(std::span<const uint8_t> bytes) {
   if (!puerto_.isOpen()) return false;
-  qint64 escritos = puerto_.write(reinterpret_cast<const char*>(bytes.data()),
-                                  static_cast<qint64>(bytes.size()));
+  qint64 escritos =
+      puerto_.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
   if (escritos != static_cast<qint64>(bytes.size())) {
     VerificarError();
     return false;
@@ -77,7 +86,8 @@ bool LineaSerieQt::Escribir(std::span<const uint8_t> bytes) {
   return ok && puerto_.isOpen();
 }
 
-void LineaSerieQt::Leer(std::vector<uint8_t>& destino, size_t total, std::chrono::microseconds espera) {
+void LineaSerieQt::Leer(std::vector<uint8_t>& destino, size_t total,
+                        std::chrono::microseconds espera) {
   using namespace std::chrono;
   const auto limite = steady_clock::now() + espera;
   while (puerto_.isOpen() && destino.size() < total) {
@@ -96,7 +106,9 @@ void LineaSerieQt::Leer(std::vector<uint8_t>& destino, size_t total, std::chrono
   }
 }
 
-ConfigSerie LineaSerieQt::Config() const { return config_; }
+ConfigSerie LineaSerieQt::Config() const {
+  return config_;
+}
 
 void LineaSerieQt::VerificarError() {
   switch (puerto_.error()) {

@@ -5,7 +5,8 @@
 
 namespace zunel {
 
-bool ProcesosQt::IniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos) {
+bool ProcesosQt::IniciarPrograma(const std::string& programa,
+                                 const std::vector<std::string>& argumentos) {
   QStringList lista;
   for (const auto& a : argumentos) lista << QString::fromStdString(a);
   return QProcess::startDetached(QString::fromStdString(programa), lista);

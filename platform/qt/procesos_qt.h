@@ -6,7 +6,8 @@ namespace zunel {
 
 class ProcesosQt final : public Procesos {
  public:
-  bool IniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos) override;
+  bool IniciarPrograma(const std::string& programa,
+                       const std::vector<std::string>& argumentos) override;
 };
 
 }  // namespace zunel

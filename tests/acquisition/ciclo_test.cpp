@@ -63,12 +63,10 @@ TEST_F(Ciclo, ScalesByTheFirstMatchingName) {
     int16_t leido;
     int16_t esperado;
   } casos[] = {
-      {"CAMARA 1 PRESION", 250, 100},  // limited to 200, then halved
-      {"CAMARA 1 PRESION", 150, 75},
-      {"CAMARA 1 PRESION", 5, 2},      // 2.5 rounds to even
-      {"PRES BAJA", 3, 30},
-      {"ENORME", 100, -555},           // beyond 16 bits: no reading
-      {"camara presion", 10, 20},      // names compare with letter case
+      {"CAMARA 1 PRESION", 250, 100},                              // limited to 200, then halved
+      {"CAMARA 1 PRESION", 150, 75},  {"CAMARA 1 PRESION", 5, 2},  // 2.5 rounds to even
+      {"PRES BAJA", 3, 30},           {"ENORME", 100, -555},       // beyond 16 bits: no reading
+      {"camara presion", 10, 20},                                  // names compare with letter case
       {"SIN ESCALA", 321, 321},
   };
   int16_t direccion = 10;
@@ -91,7 +89,8 @@ TEST_F(Ciclo, AnEmptyTableIsAnAllFailedCycle) {
   EXPECT_EQ(motor.estado.Reconexiones, 1);
   EXPECT_EQ(ui.icono, (carpeta / "conexion.ico").string());
   EXPECT_NE(motor.controles.TextDebug.find(") Temp :\r\n"), std::string::npos);
-  EXPECT_EQ(motor.controles.TextTiempo.substr(motor.controles.TextTiempo.find("Lectura")), "Lectura :0 de 0");
+  EXPECT_EQ(motor.controles.TextTiempo.substr(motor.controles.TextTiempo.find("Lectura")),
+            "Lectura :0 de 0");
   // Both lines were hung up and reopened.
   EXPECT_TRUE(linea0.EstaAbierta());
   EXPECT_TRUE(linea1.EstaAbierta());
@@ -143,14 +142,16 @@ TEST_F(Ciclo, ShowsStatisticsAndTheTemperatureLine) {
   EXPECT_NE(t.find(" (SensoresxSeg). ---   Lectura :4 de 5"), std::string::npos) << t;
   EXPECT_EQ(motor.controles.ProgresoMaximo, 4);
   EXPECT_EQ(motor.controles.ProgresoValor, 4);
-  EXPECT_NE(motor.controles.TextDebug.find(") Temp :21.5 / (0.1) / *3.2* / -55.5 / \r\n"), std::string::npos)
+  EXPECT_NE(motor.controles.TextDebug.find(") Temp :21.5 / (0.1) / *3.2* / -55.5 / \r\n"),
+            std::string::npos)
       << motor.controles.TextDebug;
   EXPECT_EQ(Contar("Ok "), 0);  // the statistics line needs the log file
 
   ASSERT_TRUE(motor.registro.AbrirArchivoLog());
   motor.ciclo.CicloLectura();
   EXPECT_EQ(Contar("Ok "), 1);
-  EXPECT_NE(carpeta.Leer("zunel.log").find(" (SensoresxSeg). ---   Lectura :4 de 5\r\n"), std::string::npos);
+  EXPECT_NE(carpeta.Leer("zunel.log").find(" (SensoresxSeg). ---   Lectura :4 de 5\r\n"),
+            std::string::npos);
 }
 
 TEST_F(Ciclo, ACycleAcrossMidnightReportsOneSecond) {

@@ -132,29 +132,68 @@ TEST_F(LecturaPorTipo, RetryRulesByType) {
   } casos[] = {
       {"analog good, status 2", 1, 215, 2, Falla::Ninguna, 0, 215, 2, {}},
       {"analog -554 is a reading", 1, -554, 0, Falla::Ninguna, 0, -554, 2, {}},
-      {"analog 1500 on both attempts", 1, 1500, 0, Falla::Ninguna, 0, -555, 4,
+      {"analog 1500 on both attempts",
+       1,
+       1500,
+       0,
+       Falla::Ninguna,
+       0,
+       -555,
+       4,
        {"Lectura error o fuera de escala 5 = 1500"}},
-      {"analog status 3 then a clean retry", 1, 215, 0, Falla::Estado3, 2, 215, 4,
+      {"analog status 3 then a clean retry",
+       1,
+       215,
+       0,
+       Falla::Estado3,
+       2,
+       215,
+       4,
        {"Lectura CRC incorrecta 5 = 215"}},
-      {"analog silent", 1, 215, 0, Falla::Silencio, -1, -555, 4,
+      {"analog silent",
+       1,
+       215,
+       0,
+       Falla::Silencio,
+       -1,
+       -555,
+       4,
        {"Lectura incorrecta Buffer no Corresponde 5", "Lectura incorrecta Buffer no Corresponde 5",
         "Lectura error o fuera de escala 5 = -555", "Lectura incorrecta Buffer no Corresponde 5",
         "Lectura incorrecta Buffer no Corresponde 5"}},
       {"code 0 reads like code 1", 0, 215, 1, Falla::Ninguna, 0, 215, 2, {}},
       {"code 100 reads like code 1", 100, 215, 1, Falla::Ninguna, 0, 215, 2, {}},
-      {"digital failing twice", 2, 1, 0, Falla::Silencio, -1, -555, 2,
-       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura incorrecta modulo digital 255 = -555",
+      {"digital failing twice",
+       2,
+       1,
+       0,
+       Falla::Silencio,
+       -1,
+       -555,
+       2,
+       {"Lectura incorrecta Buffer no Corresponde 5",
+        "Lectura incorrecta modulo digital 255 = -555",
         "Lectura incorrecta Buffer no Corresponde 5"}},
-      {"digital failing once", 2, 1, 0, Falla::Silencio, 1, 1, 2,
-       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura incorrecta modulo digital 255 = -555"}},
+      {"digital failing once",
+       2,
+       1,
+       0,
+       Falla::Silencio,
+       1,
+       1,
+       2,
+       {"Lectura incorrecta Buffer no Corresponde 5",
+        "Lectura incorrecta modulo digital 255 = -555"}},
       {"analog without status", 3, 1999, 3, Falla::Ninguna, 0, 1999, 1, {}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     // Analog modules as slave 5 of line 0, the digital one as slave 5 of line 1 (address 255).
     const int linea = c.tipo == 2 ? 1 : 0;
-    if (linea == 0) planta.AgregarAnalogico(0, 5, c.valor, c.estado);
-    else planta.AgregarDigital(1, 5, c.valor);
+    if (linea == 0)
+      planta.AgregarAnalogico(0, 5, c.valor, c.estado);
+    else
+      planta.AgregarDigital(1, 5, c.valor);
     planta.FijarFalla(linea, 5, c.falla, c.veces);
     planta.OlvidarTramas();
     EXPECT_EQ(motor.lector.LeerPunto(linea == 0 ? 5 : 255, c.tipo, 1), c.esperado);

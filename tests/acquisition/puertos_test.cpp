@@ -21,8 +21,14 @@ TEST(RutaPuerto, MapsPortTexts) {
     const char* texto;
     const char* ruta;
   } casos[] = {
-      {"1", "/dev/ttyS0"}, {" 3", "/dev/ttyS2"}, {"2.6", "/dev/ttyS2"}, {"/dev/ttyUSB0", "/dev/ttyUSB0"},
-      {"COM1", ""},        {"0", ""},            {"-1", ""},           {"", ""},
+      {"1", "/dev/ttyS0"},
+      {" 3", "/dev/ttyS2"},
+      {"2.6", "/dev/ttyS2"},
+      {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {"COM1", ""},
+      {"0", ""},
+      {"-1", ""},
+      {"", ""},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);
@@ -76,7 +82,8 @@ TEST_F(PuertosPrueba, TheDeviceRestartRunsWithoutAShell) {
   puertos.ReiniciarDevCon();
   ASSERT_EQ(procesos.iniciados.size(), 1u);
   EXPECT_EQ(procesos.iniciados[0].first, "/opt/zunel/devcon");
-  EXPECT_EQ(procesos.iniciados[0].second, (std::vector<std::string>{"restart", controles.txtDevcon}));
+  EXPECT_EQ(procesos.iniciados[0].second,
+            (std::vector<std::string>{"restart", controles.txtDevcon}));
 }
 
 TEST_F(PuertosPrueba, TheTrayIconLoadsOnlyOnAChangeOfState) {
@@ -85,7 +92,8 @@ TEST_F(PuertosPrueba, TheTrayIconLoadsOnlyOnAChangeOfState) {
   puertos.MostrarEstado(0);
   puertos.MostrarEstado(1);
   puertos.MostrarEstado(7);
-  EXPECT_EQ(ui.iconosPedidos, (std::vector<std::string>{"/opt/zunel/ok.ico", "/opt/zunel/bad.ico"}));
+  EXPECT_EQ(ui.iconosPedidos,
+            (std::vector<std::string>{"/opt/zunel/ok.ico", "/opt/zunel/bad.ico"}));
 
   ui.iconoDisponible = false;
   puertos.MostrarEstado(2);
@@ -100,8 +108,9 @@ TEST_F(PuertosPrueba, OneAlarmBoxPerCycleAndOnlyWhenAsked) {
   for (const char* t : {"primero", "segundo", "tercero"}) puertos.AvisoDesconexion(t);
   ASSERT_EQ(ui.mensajes.size(), 1u);
   EXPECT_EQ(ui.mensajes[0].first, "Error de Desconexion (detenido!)");
-  EXPECT_EQ(ui.mensajes[0].second,
-            "primero\r\nPueden existir mas sensores con problema, \r\n solo se notificara uno por ronda");
+  EXPECT_EQ(
+      ui.mensajes[0].second,
+      "primero\r\nPueden existir mas sensores con problema, \r\n solo se notificara uno por ronda");
 
   puertos.Estado.YaAvisado = false;  // the next cycle
   puertos.AvisoDesconexion("cuarto");

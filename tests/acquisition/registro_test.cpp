@@ -1,7 +1,6 @@
-#include "acquisition/registro_eventos.h"
-
 #include <gtest/gtest.h>
 
+#include "acquisition/registro_eventos.h"
 #include "tests/support/carpeta_temporal.h"
 #include "tests/support/fakes.h"
 

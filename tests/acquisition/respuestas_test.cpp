@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "acquisition/modbus_maestro.h"
 #include "acquisition/lectura_punto.h"
+#include "acquisition/modbus_maestro.h"
 #include "tests/support/fakes.h"
 #include "tests/support/linea_falsa.h"
 
@@ -38,7 +38,10 @@ struct RespuestasPrueba : ::testing::Test {
     ui.mensajes.clear();
     return maestro.LeerRegistro(direccion, 256, 1, respuesta);
   }
-  std::string Mensaje() const { return ui.mensajes.empty() ? "" : ui.mensajes[0].second.substr(0, ui.mensajes[0].second.find('\r')); }
+  std::string Mensaje() const {
+    return ui.mensajes.empty() ? ""
+                               : ui.mensajes[0].second.substr(0, ui.mensajes[0].second.find('\r'));
+  }
 };
 
 TEST_F(RespuestasPrueba, JudgesRepliesAsTheMasterMust) {
@@ -50,8 +53,14 @@ TEST_F(RespuestasPrueba, JudgesRepliesAsTheMasterMust) {
   } casos[] = {
       {"good", {5, 3, 2, 0x00, 0xD7, 0, 0}, 215, ""},
       {"FF FF", {5, 3, 2, 0xFF, 0xFF, 0, 0}, -1, ""},
-      {"75 31 over the top", {5, 3, 2, 0x75, 0x31, 0, 0}, 30000, "Lectura fuera de escala 5 = 30000"},
-      {"80 00 under the bottom", {5, 3, 2, 0x80, 0x00, 0, 0}, -30000, "Lectura fuera de escala 5 = -30000"},
+      {"75 31 over the top",
+       {5, 3, 2, 0x75, 0x31, 0, 0},
+       30000,
+       "Lectura fuera de escala 5 = 30000"},
+      {"80 00 under the bottom",
+       {5, 3, 2, 0x80, 0x00, 0, 0},
+       -30000,
+       "Lectura fuera de escala 5 = -30000"},
       {"-555 from the device", {5, 3, 2, 0xFD, 0xD5, 0, 0}, -555, ""},
       {"exception", {5, 0x83, 2, 0, 0}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
       {"other slave", {6, 3, 2, 0, 1, 0, 0}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
@@ -114,7 +123,8 @@ TEST_F(RespuestasPrueba, RandomTruncatedAndOversizedRepliesNeverBreakTheReadPath
     }
     l0.respuestas.push_back(r);
     l0.respuestas.push_back(r);
-    int32_t v = (i % 2) ? maestro.LeerRegistro(5, 256, 1, respuesta) : lector.LeerPunto(5, tipo(azar), 1);
+    int32_t v =
+        (i % 2) ? maestro.LeerRegistro(5, 256, 1, respuesta) : lector.LeerPunto(5, tipo(azar), 1);
     ASSERT_TRUE(v == -555 || (v >= -30000 && v <= 30000)) << v;
     l0.respuestas.clear();
   }

@@ -11,11 +11,14 @@ namespace {
 
 class Consola : public prueba::PlantaEnLinea {
  protected:
-  void Ini(const std::string& contenido) { carpeta.Escribir("pravik.ini", "[Configuracion]\n" + contenido); }
+  void Ini(const std::string& contenido) {
+    carpeta.Escribir("pravik.ini", "[Configuracion]\n" + contenido);
+  }
   // Settings for a start against the simulated lines and an embedded database.
   std::string Planta() const {
     return "dbprovider=SQLite\ndbbase=nodera.db\ndbserver=;;\ncom=" + simulador.RutaEsclava(0) +
-           "\ncomcfg=" + Ajustes() + "\ncom2=" + simulador.RutaEsclava(1) + "\ncom2cfg=" + Ajustes() + "\n";
+           "\ncomcfg=" + Ajustes() + "\ncom2=" + simulador.RutaEsclava(1) +
+           "\ncom2cfg=" + Ajustes() + "\n";
   }
   int Contar(const std::string& texto) const {
     int n = 0;
@@ -33,7 +36,8 @@ class Consola : public prueba::PlantaEnLinea {
   std::vector<std::string> titulos;
   std::vector<FechaHora> fechas;
   std::string claveOperador = "kpw912";
-  ConsolaPravik consola{{controles, motor, base.almacen, base.saf, registro, ui, reloj, carpeta.Ruta(),
+  ConsolaPravik consola{{controles, motor, base.almacen, base.saf, registro, ui, reloj,
+                         carpeta.Ruta(),
                          [this](const std::string& c) { return c == claveOperador; },
                          [this](const FechaHora& f) { fechas.push_back(f); },
                          [this](const std::string& t) { titulos.push_back(t); }, "PLANTA1"}};
@@ -42,8 +46,8 @@ class Consola : public prueba::PlantaEnLinea {
 TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
   // No pravik.ini: the default server, which is not on this machine, fails five times.
   consola.Iniciar();
-  EXPECT_FALSE(controles.Check1 || controles.Check2 || controles.chkGrabarEn || controles.chkNoGenera ||
-               base.almacen.controles.CheckSAF);
+  EXPECT_FALSE(controles.Check1 || controles.Check2 || controles.chkGrabarEn ||
+               controles.chkNoGenera || base.almacen.controles.CheckSAF);
   EXPECT_FALSE(motor.controles.Timer1Habilitado);
   EXPECT_FALSE(controles.Minimizada);
   EXPECT_EQ(base.almacen.estado.DiferenciaMinima, 40);
@@ -57,7 +61,8 @@ TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
   EXPECT_EQ(Contar("(intento 5 de 5 )"), 1);
   EXPECT_TRUE(ui.mensajes.empty());  // no box while start-up retries
   ASSERT_EQ(fechas.size(), 1u);
-  EXPECT_FALSE(std::filesystem::exists(carpeta / "pravik.ini"));  // nothing is written before a save
+  EXPECT_FALSE(
+      std::filesystem::exists(carpeta / "pravik.ini"));  // nothing is written before a save
 }
 
 TEST_F(Consola, TheDatabaseReachedAtTheSecondAttemptWarnsOnce) {
@@ -74,8 +79,8 @@ TEST_F(Consola, TheDatabaseReachedAtTheSecondAttemptWarnsOnce) {
   EXPECT_TRUE(leyendoAntes);  // reading was enabled before the attempts
   EXPECT_EQ(Contar("reintentare en 3 segundos mas. (intento 1 de 5 )"), 1);
   EXPECT_EQ(Contar("reintentare"), 1);
-  EXPECT_EQ(reloj.esperas, (std::vector<std::chrono::microseconds>{std::chrono::milliseconds(1500),
-                                                                    std::chrono::milliseconds(1500)}));
+  EXPECT_EQ(reloj.esperas, (std::vector<std::chrono::microseconds>{
+                               std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)}));
   EXPECT_TRUE(linea0.EstaAbierta());
   EXPECT_TRUE(linea1.EstaAbierta());
 }
@@ -100,7 +105,10 @@ TEST_F(Consola, LoginOpensTheGuardedPanels) {
   struct Caso {
     const char *usuario, *clave;
     bool entra;
-  } casos[] = {{"Admin", "kpw912", false}, {"admin", "KPW912", false}, {"admin", "", false}, {"admin", "kpw912", true}};
+  } casos[] = {{"Admin", "kpw912", false},
+               {"admin", "KPW912", false},
+               {"admin", "", false},
+               {"admin", "kpw912", true}};
   consola.MenuModulo();
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.usuario) + "/" + c.clave);
@@ -147,15 +155,18 @@ TEST_F(Consola, OptionControlsActAtOnce) {
   struct Diferencia {
     const char* texto;
     int16_t minima;
-  } diferencias[] = {{"0.3", 10}, {"0.5", 10}, {"4", 40}, {"2.25", 22}, {"", 10}, {"2,5", 20}, {"99999", 32767}};
+  } diferencias[] = {{"0.3", 10}, {"0.5", 10}, {"4", 40},       {"2.25", 22},
+                     {"", 10},    {"2,5", 20}, {"99999", 32767}};
   for (const auto& c : diferencias) {
     controles.Txtdiferencia = c.texto;
     consola.CambioTxtdiferencia();
     EXPECT_EQ(base.almacen.estado.DiferenciaMinima, c.minima) << c.texto;
   }
 
-  controles.chkAvisarCada = controles.chkNoGenera = controles.chkSoloEmergencia = controles.chkGenerarC = true;
-  for (auto o : {Opcion::chkAvisarCada, Opcion::chkNoGenera, Opcion::chkSoloEmergencia, Opcion::chkGenerarC})
+  controles.chkAvisarCada = controles.chkNoGenera = controles.chkSoloEmergencia =
+      controles.chkGenerarC = true;
+  for (auto o :
+       {Opcion::chkAvisarCada, Opcion::chkNoGenera, Opcion::chkSoloEmergencia, Opcion::chkGenerarC})
     consola.ClickOpcion(o);
   EXPECT_TRUE(motor.puertos.Estado.AvisarCadaDesconexion);
   EXPECT_TRUE(motor.estado.NoGeneraCRC);
@@ -202,9 +213,10 @@ TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
   struct Fila {
     int fila;
     const char *direccion, *tipo, *valor;
-  } filas[] = {{1, "5", "Analogo", "215"},   {2, "9", "Ninguno", "1"},         {3, "7", "Digital", "1"},
-               {4, "8", "", "0"},            {5, "12", "Estado Analogo", "3"}, {6, "13.5", "Analogo sin CRC", "x"},
-               {7, "99999", "257", "-4"},    {192, "44", "Analogo", "1"}};
+  } filas[] = {{1, "5", "Analogo", "215"},       {2, "9", "Ninguno", "1"},
+               {3, "7", "Digital", "1"},         {4, "8", "", "0"},
+               {5, "12", "Estado Analogo", "3"}, {6, "13.5", "Analogo sin CRC", "x"},
+               {7, "99999", "257", "-4"},        {192, "44", "Analogo", "1"}};
   for (const auto& f : filas) {
     g.Fijar(f.fila, 1, f.direccion);
     g.Fijar(f.fila, 2, f.tipo);
@@ -217,7 +229,8 @@ TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
   std::vector<std::string> puntos;
   for (int i = 0; i < 5; ++i) {
     const auto& p = motor.tabla.Lecturas[i];
-    puntos.push_back(std::to_string(p.DirModulo) + "/" + std::to_string(p.DirTipo) + "/" + std::to_string(p.Valor));
+    puntos.push_back(std::to_string(p.DirModulo) + "/" + std::to_string(p.DirTipo) + "/" +
+                     std::to_string(p.Valor));
   }
   EXPECT_EQ(puntos, (std::vector<std::string>{"5/1/215", "7/2/1", "12/0/3", "14/3/0", "0/257/-4"}));
   EXPECT_EQ(ajustes.Leer("com2"), "");
@@ -231,7 +244,8 @@ TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
 
 TEST_F(Consola, TheModuleViewFillsAtMostTheGrid) {
   motor.tabla.NumLecturas = 600;
-  for (int i = 0; i < 600; ++i) motor.tabla.Lecturas[i] = Lectura{int16_t(i), 1, int16_t(i * 2), 0, ""};
+  for (int i = 0; i < 600; ++i)
+    motor.tabla.Lecturas[i] = Lectura{int16_t(i), 1, int16_t(i * 2), 0, ""};
   consola.VistaModulo();
   EXPECT_EQ(Celda(499, 1), "498");
   EXPECT_EQ(Celda(499, 3), "996");
@@ -260,7 +274,8 @@ TEST_F(Escaneo, AutoScanListsWhatAnswersEachProbe) {
   int eventos = ui.eventos;
   consola.AutoScan();
   std::vector<std::string> filas;
-  for (int f = 1; !Celda(f, 1).empty(); ++f) filas.push_back(Celda(f, 1) + " " + Celda(f, 2) + " " + Celda(f, 3));
+  for (int f = 1; !Celda(f, 1).empty(); ++f)
+    filas.push_back(Celda(f, 1) + " " + Celda(f, 2) + " " + Celda(f, 3));
   EXPECT_EQ(filas, (std::vector<std::string>{"5 Analogo 215", "8 Digital 0", "251 Digital 1"}));
   EXPECT_EQ(controles.ProgressAutoScanValor, 0);
   EXPECT_GE(ui.eventos - eventos, 512);
@@ -304,7 +319,8 @@ TEST_F(Escaneo, ManualCreationFillsTheRangeAfterTheListedPoints) {
 }
 
 TEST_F(Escaneo, ManualCreationStopsWhenTheGridIsFull) {
-  for (int f = 1; f < controles.grilla.Filas(); ++f) controles.grilla.Fijar(f, 1, std::to_string(f + 1000));
+  for (int f = 1; f < controles.grilla.Filas(); ++f)
+    controles.grilla.Fijar(f, 1, std::to_string(f + 1000));
   controles.grilla.Fijar(controles.grilla.Filas() - 1, 1, "");
   controles.txtDesde = "1";
   controles.txthasta = "250";

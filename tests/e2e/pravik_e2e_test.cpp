@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-
 #include <fstream>
 
 #include "tests/support/carpeta_temporal.h"
@@ -26,7 +25,8 @@ std::vector<std::string> Lecturas(const std::filesystem::path& carpeta) {
   if (!base.Abrir(p, std::chrono::seconds(5))) return filas;
   auto r = base.Consultar("select * from ZUNELLECTURAS order by LecturaDirtipo, LecturaDirModulo");
   for (; r && !r->Fin(); r->Siguiente())
-    filas.push_back(r->Texto("LecturaDirModulo").value_or("") + "/" + r->Texto("LecturaDirtipo").value_or("") + "=" +
+    filas.push_back(r->Texto("LecturaDirModulo").value_or("") + "/" +
+                    r->Texto("LecturaDirtipo").value_or("") + "=" +
                     r->Texto("LecturaValor").value_or(""));
   return filas;
 }
@@ -40,15 +40,16 @@ TEST(Pravik, ReadsTheSimulatedPlantIntoTheDatabase) {
   simplanta::Simulador simulador(planta);
   ASSERT_TRUE(simulador.Iniciar({{19200, 2ms, ""}, {19200, 2ms, ""}}));
   ASSERT_TRUE(prueba::CrearPlanta(carpeta.Ruta(), {{1, 1}, {2, 2}, {253, 1}}));
-  prueba::PrepararCarpetaPravik(ZUNEL_PRAVIK, carpeta.Ruta(), simulador.RutaEsclava(0), simulador.RutaEsclava(1),
-                                "19200,N,8,1");
+  prueba::PrepararCarpetaPravik(ZUNEL_PRAVIK, carpeta.Ruta(), simulador.RutaEsclava(0),
+                                simulador.RutaEsclava(1), "19200,N,8,1");
 
   QProcess pravik;
   prueba::IniciarOffscreen(pravik, carpeta.Ruta());
   ASSERT_TRUE(pravik.waitForStarted(5000));
   const std::vector<std::string> esperadas{"1/1=215", "253/1=42", "2/2=1"};
   std::vector<std::string> leidas;
-  for (auto limite = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < limite;) {
+  for (auto limite = std::chrono::steady_clock::now() + 20s;
+       std::chrono::steady_clock::now() < limite;) {
     std::this_thread::sleep_for(200ms);
     leidas = Lecturas(carpeta.Ruta());
     if (leidas == esperadas) break;

@@ -2,11 +2,10 @@
 #include "platform/qt/linea_serie_qt.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <thread>
 

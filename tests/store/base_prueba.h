@@ -14,7 +14,8 @@
 namespace zunel::prueba {
 
 struct BaseDePrueba {
-  BaseDePrueba(MotorAdquisicion& motor, InterfazUsuario& ui, Reloj& reloj, const std::filesystem::path& carpeta)
+  BaseDePrueba(MotorAdquisicion& motor, InterfazUsuario& ui, Reloj& reloj,
+               const std::filesystem::path& carpeta)
       : almacen(conexion, access, motor, saf, ui, reloj, carpeta,
                 [this](const FechaHora& f) { publicadas.push_back(f); }) {
     almacen.controles.txtProvider = "SQLite";
@@ -26,7 +27,9 @@ struct BaseDePrueba {
     EXPECT_TRUE(otra.Abrir(p, std::chrono::seconds(5))) << otra.UltimoError();
   }
 
-  void Sql(const std::string& sql) { ASSERT_TRUE(otra.Ejecutar(sql)) << sql << ": " << otra.UltimoError(); }
+  void Sql(const std::string& sql) {
+    ASSERT_TRUE(otra.Ejecutar(sql)) << sql << ": " << otra.UltimoError();
+  }
 
   // Every row of the query, its columns joined by ",".
   std::vector<std::string> Filas(const std::string& sql, const std::vector<std::string>& columnas) {
@@ -47,7 +50,8 @@ struct BaseDePrueba {
 
   // A point in ZUNELLECTURAS with its sensor row.
   void Sensor(int modulo, int tipo, const std::string& nombre) {
-    Sql("insert into ZUNELLECTURAS values (" + std::to_string(modulo) + "," + std::to_string(tipo) + ",0,0)");
+    Sql("insert into ZUNELLECTURAS values (" + std::to_string(modulo) + "," + std::to_string(tipo) +
+        ",0,0)");
     Sql("insert into zq_sensorxcamara (LecturaDirModulo, LecturaDirTipo, Nombre_modulo) values (" +
         std::to_string(modulo) + "," + std::to_string(tipo) + ",'" + nombre + "')");
   }

@@ -25,10 +25,13 @@ class Cola : public prueba::PlantaEnLinea {
   std::vector<std::string> Entradas() const {
     std::vector<std::string> e;
     const auto& t = motor.controles.TextDebug;
-    for (size_t p = 0, q; (q = t.find("\r\n", p)) != std::string::npos; p = q + 2) e.push_back(t.substr(p + 22, q - p - 22));
+    for (size_t p = 0, q; (q = t.find("\r\n", p)) != std::string::npos; p = q + 2)
+      e.push_back(t.substr(p + 22, q - p - 22));
     return e;
   }
-  std::vector<std::string> Cola_() { return base.Filas("select * from zunelescrituras", {"escrituravalor"}); }
+  std::vector<std::string> Cola_() {
+    return base.Filas("select * from zunelescrituras", {"escrituravalor"});
+  }
 
   prueba::BaseDePrueba base{motor, ui, reloj, carpeta.Ruta()};
 };
@@ -42,12 +45,13 @@ TEST_F(Cola, WritesInModuleAndRegisterOrderAndEmptiesTheQueue) {
   auto tramas = planta.Tramas(0);
   ASSERT_EQ(tramas.size(), 3u);
   auto registro = [](const std::vector<uint8_t>& t) { return t[2] * 256 + t[3]; };
-  EXPECT_EQ((std::vector<int>{tramas[0][0], registro(tramas[0]), tramas[1][0], registro(tramas[1]), tramas[2][0],
-                              registro(tramas[2])}),
+  EXPECT_EQ((std::vector<int>{tramas[0][0], registro(tramas[0]), tramas[1][0], registro(tramas[1]),
+                              tramas[2][0], registro(tramas[2])}),
             (std::vector<int>{3, 769, 3, 876, 7, 769}));
   EXPECT_EQ(planta.Registro(0, 3, 769), 3);
-  EXPECT_EQ(Entradas(), (std::vector<std::string>{"Guardando dato 3[769]= 3", "Guardando dato 3[876]= 2",
-                                                   "Guardando dato 7[769]= 1"}));
+  EXPECT_EQ(Entradas(),
+            (std::vector<std::string>{"Guardando dato 3[769]= 3", "Guardando dato 3[876]= 2",
+                                      "Guardando dato 7[769]= 1"}));
   EXPECT_TRUE(Cola_().empty());
   EXPECT_FALSE(motor.estado.EscrituraEnCurso);
 }
@@ -56,8 +60,14 @@ TEST_F(Cola, ValuesAreReadAsNumbersRoundedToEven) {
   struct Caso {
     const char* texto;
     std::optional<int16_t> escrito;  // nullopt: not written
-  } casos[] = {{"'12.5'", 12}, {"'13.5'", 14}, {"'-4'", -4}, {"'abc'", 0}, {"''", 0},
-               {"'1e9'", std::nullopt}, {"'-40000'", std::nullopt}, {"' 40 grados'", 40}};
+  } casos[] = {{"'12.5'", 12},
+               {"'13.5'", 14},
+               {"'-4'", -4},
+               {"'abc'", 0},
+               {"''", 0},
+               {"'1e9'", std::nullopt},
+               {"'-40000'", std::nullopt},
+               {"' 40 grados'", 40}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);
     planta.FijarRegistro(0, 5, 769, 999);
@@ -68,7 +78,9 @@ TEST_F(Cola, ValuesAreReadAsNumbersRoundedToEven) {
     EXPECT_EQ(planta.Registro(0, 5, 769), c.escrito.value_or(999));
     EXPECT_EQ(planta.Tramas(0).size(), c.escrito ? 1u : 0u);
     std::string valor = std::string(c.texto).substr(1, strlen(c.texto) - 2);
-    EXPECT_EQ(Entradas(), (std::vector<std::string>{(c.escrito ? "Guardando dato 5[769]= " : "Valor fuera de rango 5[769]= ") + valor}));
+    EXPECT_EQ(Entradas(), (std::vector<std::string>{(c.escrito ? "Guardando dato 5[769]= "
+                                                               : "Valor fuera de rango 5[769]= ") +
+                                                    valor}));
     EXPECT_TRUE(Cola_().empty());
   }
 }
@@ -78,8 +90,9 @@ TEST_F(Cola, AWriteWithoutAnswerIsReported) {
   Encolar("9", "876", "'40'");    // nobody there
   Procesar();
   EXPECT_EQ(planta.Registro(1, 5, 876), 40);
-  EXPECT_EQ(Entradas(), (std::vector<std::string>{"Guardando dato 9[876]= 40", "Escritura sin respuesta 9[876]= 40",
-                                                   "Guardando dato 255[876]= 40"}));
+  EXPECT_EQ(Entradas(), (std::vector<std::string>{"Guardando dato 9[876]= 40",
+                                                  "Escritura sin respuesta 9[876]= 40",
+                                                  "Guardando dato 255[876]= 40"}));
   EXPECT_TRUE(Cola_().empty());
 }
 

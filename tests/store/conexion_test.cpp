@@ -16,12 +16,15 @@ TEST(CadenaConexion, BuiltFromTheDatabasePanel) {
     const char* cadena;
   } casos[] = {
       {"sa;clave;(local)\\SQLExpress", "nodera", " SQLNCLI10 ",
-       "Provider='SQLNCLI10';Data Source=(local)\\SQLExpress;Persist Security Info=True;User ID=sa;Password=clave;"
+       "Provider='SQLNCLI10';Data Source=(local)\\SQLExpress;Persist Security Info=True;User "
+       "ID=sa;Password=clave;"
        "Initial Catalog=nodera"},
       {"u;p;srv;extra", "zunel", "SQLNCLI11",
-       "Provider='SQLNCLI11';Data Source=srv;Persist Security Info=True;User ID=u;Password=p;Initial Catalog=zunel"},
+       "Provider='SQLNCLI11';Data Source=srv;Persist Security Info=True;User "
+       "ID=u;Password=p;Initial Catalog=zunel"},
       {"(local)\\SQLExpress", "zunel", "SQLNCLI10",
-       "Provider='SQLNCLI10';Data Source=;Persist Security Info=True;User ID=;Password=;Initial Catalog="},
+       "Provider='SQLNCLI10';Data Source=;Persist Security Info=True;User ID=;Password=;Initial "
+       "Catalog="},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.servidor);
@@ -53,7 +56,9 @@ TEST_F(Conexion, LoadsPointsWithASensorRowByTypeThenAddress) {
   base.Sensor(5, 1, "CAMARA 2 PULPA");
   base.Sensor(3, 1, "CAMARA 1 PULPA");
   base.Sensor(260, 2, "PUERTA");
-  base.Sql("insert into zq_sensorxcamara (LecturaDirModulo, LecturaDirTipo, Nombre_modulo) values (3,1,'OTRO')");
+  base.Sql(
+      "insert into zq_sensorxcamara (LecturaDirModulo, LecturaDirTipo, Nombre_modulo) values "
+      "(3,1,'OTRO')");
   base.Sql("insert into ZUNELLECTURAS values (9,1,0,0)");  // no sensor row: not loaded
   motor.controles.ProgresoMaximo = 0;
   Conectar();
@@ -83,7 +88,8 @@ TEST_F(Conexion, BadRowsTakeTheFailurePathKeepingTheRowsBefore) {
     base.Sql("delete from zq_sensorxcamara");
     base.Sensor(1, 1, "BUENO");
     base.Sql(std::string("insert into ZUNELLECTURAS values (") + c.modulo + "," + c.tipo + ",0,0)");
-    base.Sql(std::string("insert into zq_sensorxcamara (LecturaDirModulo, LecturaDirTipo, Nombre_modulo) values (") +
+    base.Sql(std::string("insert into zq_sensorxcamara (LecturaDirModulo, LecturaDirTipo, "
+                         "Nombre_modulo) values (") +
              c.modulo + "," + c.tipo + "," + c.sensor + ")");
     ui.mensajes.clear();
     Conectar();
@@ -91,7 +97,8 @@ TEST_F(Conexion, BadRowsTakeTheFailurePathKeepingTheRowsBefore) {
     EXPECT_EQ(motor.tabla.NumLecturas, 1);
     EXPECT_EQ(controles.LabelConexion, "No conectado");
     ASSERT_EQ(ui.mensajes.size(), 1u);
-    EXPECT_EQ(ui.mensajes[0].second.substr(0, 52), "Advertencia :No esta conectado a la base de datos.\r\n");
+    EXPECT_EQ(ui.mensajes[0].second.substr(0, 52),
+              "Advertencia :No esta conectado a la base de datos.\r\n");
   }
 }
 

@@ -33,10 +33,22 @@ TEST_F(Persistir, TheStepLimitFollowsTheRawHistory) {
     bool reinicio;
     std::vector<int16_t> crudos, guardados;
   } casos[] = {
-      {"limited jump, then held failure", 1, false, {50, 52, 80, -555, -555}, {50, 52, 62, 80, -555}},
-      {"the limit is taken from the last raw value", 1, false, {50, 50, 200, 200}, {50, 50, 60, 200}},
+      {"limited jump, then held failure",
+       1,
+       false,
+       {50, 52, 80, -555, -555},
+       {50, 52, 62, 80, -555}},
+      {"the limit is taken from the last raw value",
+       1,
+       false,
+       {50, 50, 200, 200},
+       {50, 50, 60, 200}},
       {"every type is limited by the cycle", 2, false, {50, 50, 200}, {50, 50, 60}},
-      {"after a new point list only type 1 is limited", 3, true, {50, 50, 200, -555}, {50, 50, 200, 200}},
+      {"after a new point list only type 1 is limited",
+       3,
+       true,
+       {50, 50, 200, -555},
+       {50, 50, 200, 200}},
       {"after a new point list type 1 is limited", 1, true, {50, 50, 200}, {50, 50, 60}},
   };
   for (const auto& c : casos) {
@@ -64,8 +76,8 @@ TEST_F(Persistir, WritesEveryPointTheTimeStampAndPostsIt) {
   }
   EXPECT_EQ(Lecturas(), (std::vector<std::string>{"5,1,62,0", "7,3,63,2"}));
   EXPECT_EQ(base.Filas("select * from ZUNELULTIMAFECHA",
-                       {"UltimaFechaID", "UltimaFechaDia", "UltimaFechaMes", "UltimaFechaAno", "UltimaFechaHor",
-                        "UltimaFechaMin", "UltimaFechaSeg"}),
+                       {"UltimaFechaID", "UltimaFechaDia", "UltimaFechaMes", "UltimaFechaAno",
+                        "UltimaFechaHor", "UltimaFechaMin", "UltimaFechaSeg"}),
             (std::vector<std::string>{"1,17,12,2026,9,5,3"}));
   ASSERT_EQ(base.publicadas.size(), 3u);
   EXPECT_EQ(base.publicadas[0].segundo, 3);
@@ -75,7 +87,8 @@ TEST_F(Persistir, TheTimeStampStatementKeepsItsFormPerEngine) {
   FechaHora f{2026, 12, 17, 9, 5, 3, 0};
   Conectar();
   EXPECT_EQ(persistencia().SentenciaFecha(f),
-            "Update ZUNELULTIMAFECHA    SET [UltimaFechaID] = 1      ,[UltimaFechaDia] = 17      ,[UltimaFechaMes] = 12"
+            "Update ZUNELULTIMAFECHA    SET [UltimaFechaID] = 1      ,[UltimaFechaDia] = 17      "
+            ",[UltimaFechaMes] = 12"
             "      ,[UltimaFechaAno] = 2026      ,[UltimaFechaHor] = 9      ,[UltimaFechaMin] = 5"
             "      ,[UltimaFechaSeg] = 3 WHERE [UltimaFechaID]=1");
 }
@@ -91,7 +104,8 @@ TEST_F(Persistir, ASimulatedDigitalPointOnlyReachesTheLiveTable) {
   BaseDatosQt vivo;
   ParametrosConexion p{"SQLite", "", "", "", "access.db", "", carpeta.Ruta(), EsquemaBase::Vivo};
   ASSERT_TRUE(vivo.Abrir(p, std::chrono::seconds(5)));
-  auto r = vivo.Consultar("select valor, fecha from temperaturas_actuales where slave = 120 and address = 1280");
+  auto r = vivo.Consultar(
+      "select valor, fecha from temperaturas_actuales where slave = 120 and address = 1280");
   ASSERT_TRUE(r && !r->Fin());
   EXPECT_EQ(r->Texto("valor"), "223");
   EXPECT_EQ(r->Texto("fecha"), "17-12-2026 09:05:03");
@@ -152,8 +166,9 @@ TEST_F(Persistir, ANewPointListReplacesTheTableOrNothingAtAll) {
   EXPECT_EQ(Lecturas(), (std::vector<std::string>{"5,1,0,0", "6,1,0,0", "8,2,1,0"}));
   EXPECT_EQ(Contar(") 0,0,1,\r\n"), 1);
 
-  base.Sql("create trigger rechazo before insert on ZUNELLECTURAS when new.LecturaDirModulo = 99 "
-           "begin select raise(abort, 'rechazado'); end");
+  base.Sql(
+      "create trigger rechazo before insert on ZUNELLECTURAS when new.LecturaDirModulo = 99 "
+      "begin select raise(abort, 'rechazado'); end");
   motor.tabla.Lecturas[1].DirModulo = 99;
   auto falla = persistencia().ReiniciarLecturas();
   ASSERT_TRUE(falla);

@@ -12,9 +12,9 @@ TEST(CampoSaf, FieldsByKind) {
     bool estado;
     const char* campo;
   } casos[] = {
-      {215, false, "21.50 "}, {-55, false, "-05.50"}, {123, false, "12.30 "}, {0, false, "00.00 "},
-      {1234, false, "123.40 "}, {-555, false, "-55.50"}, {-555, true, "1"},   {256, true, "1"},
-      {255, true, "0"},
+      {215, false, "21.50 "}, {-55, false, "-05.50"},   {123, false, "12.30 "},
+      {0, false, "00.00 "},   {1234, false, "123.40 "}, {-555, false, "-55.50"},
+      {-555, true, "1"},      {256, true, "1"},         {255, true, "0"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.valor);

@@ -73,8 +73,10 @@ class ServidorDeTamanos : public BaseDatos {
   std::unique_ptr<ResultadoConsulta> Consultar(const std::string& sql) override {
     consultas.push_back(sql);
     auto r = std::make_unique<Resultado>();
-    if (sql.find("'LOG'") != std::string::npos) r->filas = reducida ? std::vector<std::string>{"1536"} : log;
-    else r->filas = {"1000", "99999"};
+    if (sql.find("'LOG'") != std::string::npos)
+      r->filas = reducida ? std::vector<std::string>{"1536"} : log;
+    else
+      r->filas = {"1000", "99999"};
     return r;
   }
   bool IniciarTransaccion() override { return true; }
@@ -100,14 +102,17 @@ TEST(TamanoServidor, SendsTheStatementsAsTheyStand) {
   almacen.tamano.RevisarTamanoBase();
 
   const std::string log =
-      "SELECT size From sys.master_files WHERE DB_NAME(database_id) = 'nodera' and  type_desc='LOG' ";
+      "SELECT size From sys.master_files WHERE DB_NAME(database_id) = 'nodera' and  "
+      "type_desc='LOG' ";
   EXPECT_EQ(servidor.consultas,
-            (std::vector<std::string>{
-                log, "SELECT size From sys.master_files WHERE DB_NAME(database_id) = 'nodera' and type_desc='ROWS'",
-                log}));
+            (std::vector<std::string>{log,
+                                      "SELECT size From sys.master_files WHERE "
+                                      "DB_NAME(database_id) = 'nodera' and type_desc='ROWS'",
+                                      log}));
   EXPECT_EQ(servidor.ejecutadas,
-            (std::vector<std::string>{"ALTER DATABASE [nodera] SET RECOVERY SIMPLE \r\nDBCC SHRINKFILE(N'nodera_log') "
-                                      "\r\nEXEC sp_helpdb [nodera]\r\nALTER DATABASE [nodera] SET RECOVERY FULL \r\n"}));
+            (std::vector<std::string>{
+                "ALTER DATABASE [nodera] SET RECOVERY SIMPLE \r\nDBCC SHRINKFILE(N'nodera_log') "
+                "\r\nEXEC sp_helpdb [nodera]\r\nALTER DATABASE [nodera] SET RECOVERY FULL \r\n"}));
   EXPECT_EQ(almacen.controles.TextSizeDB[0], "7.8Mb de 2000Mb");  // the first row only
   EXPECT_EQ(almacen.controles.TextSizeDB[1], "160 -> 12Mb de 160Mb");
 }

@@ -66,7 +66,8 @@ class RelojPrueba : public Reloj {
 
 class ProcesosFalsos : public Procesos {
  public:
-  bool IniciarPrograma(const std::string& programa, const std::vector<std::string>& argumentos) override {
+  bool IniciarPrograma(const std::string& programa,
+                       const std::vector<std::string>& argumentos) override {
     iniciados.emplace_back(programa, argumentos);
     return true;
   }

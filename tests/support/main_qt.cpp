@@ -1,6 +1,7 @@
 // GoogleTest entry point with a Qt application object, which QSerialPort and the widgets need.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -4,25 +4,26 @@
 
 #include <QProcess>
 #include <QString>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <vector>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/db/base_datos_qt.h"
 
 namespace zunel::prueba {
 
-inline void PrepararCarpetaPravik(const std::filesystem::path& programa, const std::filesystem::path& carpeta,
-                                  const std::string& com, const std::string& com2, const std::string& ajustes) {
-  std::filesystem::copy_file(programa, carpeta / "pravik", std::filesystem::copy_options::overwrite_existing);
-  std::ofstream(carpeta / "pravik.ini") << "[Configuracion]\nlectura_inicio=1\ndbprovider=SQLite\n"
-                                           "dbbase=nodera.db\ndbserver=;;\ncom="
-                                        << com << "\ncomcfg=" << ajustes << "\ncom2=" << com2
-                                        << "\ncom2cfg=" << ajustes << "\n";
+inline void PrepararCarpetaPravik(const std::filesystem::path& programa,
+                                  const std::filesystem::path& carpeta, const std::string& com,
+                                  const std::string& com2, const std::string& ajustes) {
+  std::filesystem::copy_file(programa, carpeta / "pravik",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(carpeta / "pravik.ini")
+      << "[Configuracion]\nlectura_inicio=1\ndbprovider=SQLite\n"
+         "dbbase=nodera.db\ndbserver=;;\ncom="
+      << com << "\ncomcfg=" << ajustes << "\ncom2=" << com2 << "\ncom2cfg=" << ajustes << "\n";
 }
 
 inline void IniciarOffscreen(QProcess& proceso, const std::filesystem::path& carpeta) {
@@ -36,7 +37,8 @@ inline void IniciarOffscreen(QProcess& proceso, const std::filesystem::path& car
 }
 
 // An embedded database with the given points (module, type) and a sensor row for each.
-inline bool CrearPlanta(const std::filesystem::path& carpeta, const std::vector<std::pair<int, int>>& puntos) {
+inline bool CrearPlanta(const std::filesystem::path& carpeta,
+                        const std::vector<std::pair<int, int>>& puntos) {
   BaseDatosQt base;
   ParametrosConexion p;
   p.proveedor = "SQLite";
@@ -46,7 +48,8 @@ inline bool CrearPlanta(const std::filesystem::path& carpeta, const std::vector<
   for (auto [modulo, tipo] : puntos) {
     const std::string par = std::to_string(modulo) + "," + std::to_string(tipo);
     if (!base.Ejecutar("insert into ZUNELLECTURAS values (" + par + ",0,0)") ||
-        !base.Ejecutar("insert into zq_sensorxcamara (LecturaDirModulo, LecturaDirTipo, Nombre_modulo) values (" +
+        !base.Ejecutar("insert into zq_sensorxcamara (LecturaDirModulo, LecturaDirTipo, "
+                       "Nombre_modulo) values (" +
                        par + ",'S" + std::to_string(modulo) + "')"))
       return false;
   }

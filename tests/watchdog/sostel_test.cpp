@@ -1,12 +1,11 @@
 // The watchdog program: Timer1, the notice after a failed start, and a single watchdog per folder.
 #include "watchdog/sostel.h"
 
-#include <QEventLoop>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <tuple>
 
 #include "tests/watchdog/apoyo.h"

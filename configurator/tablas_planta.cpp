@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/numeros.h"
+#include "platform/textos.h"
 
 namespace zunel {
 namespace {
@@ -58,12 +59,6 @@ constexpr std::array<int, 13> kColumnasEnteras = {kColX,
                                                   kColPanel,
                                                   kColVentiladorDireccion,
                                                   kColVentiladorValor};
-
-std::string Recortar(std::string_view t) {
-  size_t inicio = t.find_first_not_of(' ');
-  if (inicio == std::string_view::npos) return "";
-  return std::string(t.substr(inicio, t.find_last_not_of(' ') - inicio + 1));
-}
 
 std::string N(int valor) {
   return std::to_string(valor);

@@ -1,10 +1,7 @@
 #include "console/mascara_clave.h"
 
 namespace zunel {
-namespace {
-
-// The password part lies between the first and the second ";".
-bool PartirClave(const std::string& t, size_t& inicio, size_t& fin) {
+bool UbicarClave(const std::string& t, size_t& inicio, size_t& fin) {
   size_t a = t.find(';');
   if (a == std::string::npos) return false;
   size_t b = t.find(';', a + 1);
@@ -14,18 +11,16 @@ bool PartirClave(const std::string& t, size_t& inicio, size_t& fin) {
   return true;
 }
 
-}  // namespace
-
 std::string EnmascararServidor(const std::string& dbserver) {
   size_t a, b;
-  if (!PartirClave(dbserver, a, b)) return dbserver;
+  if (!UbicarClave(dbserver, a, b)) return dbserver;
   return dbserver.substr(0, a) + kMascaraClave + dbserver.substr(b);
 }
 
 std::string AplicarEdicionServidor(const std::string& editado, const std::string& actual) {
   size_t a, b, c, d;
-  if (!PartirClave(editado, a, b) || editado.compare(a, b - a, kMascaraClave) != 0) return editado;
-  if (!PartirClave(actual, c, d)) return editado;
+  if (!UbicarClave(editado, a, b) || editado.compare(a, b - a, kMascaraClave) != 0) return editado;
+  if (!UbicarClave(actual, c, d)) return editado;
   return editado.substr(0, a) + actual.substr(c, d - c) + editado.substr(b);
 }
 

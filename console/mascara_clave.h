@@ -7,6 +7,9 @@ namespace zunel {
 
 constexpr const char* kMascaraClave = "********";
 
+// The password part lies between the first and the second ";": [inicio, fin).
+bool UbicarClave(const std::string& dbserver, size_t& inicio, size_t& fin);
+
 std::string EnmascararServidor(const std::string& dbserver);
 // The operator's edit of the masked text; a password part left as the mask keeps the
 // password of `actual`.

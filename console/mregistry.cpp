@@ -1,5 +1,7 @@
 #include "console/mregistry.h"
 
+#include "console/mascara_clave.h"
+
 namespace zunel {
 namespace {
 
@@ -18,21 +20,18 @@ std::optional<ErrorAjustes> Validar(const std::string& AppName, const std::strin
 }
 
 std::string ParteClave(const std::string& dbserver, bool& tiene) {
-  size_t a = dbserver.find(';');
-  size_t b = a == std::string::npos ? a : dbserver.find(';', a + 1);
-  tiene = b != std::string::npos;
-  return tiene ? dbserver.substr(a + 1, b - a - 1) : std::string();
+  size_t a = 0, b = 0;
+  tiene = UbicarClave(dbserver, a, b);
+  return tiene ? dbserver.substr(a, b - a) : std::string();
 }
 
 }  // namespace
 
 std::string CambiarClaveServidor(const std::string& dbserver, const std::string& clave,
                                  bool& tieneClave) {
-  ParteClave(dbserver, tieneClave);
-  if (!tieneClave) return dbserver;
-  size_t a = dbserver.find(';');
-  size_t b = dbserver.find(';', a + 1);
-  return dbserver.substr(0, a + 1) + clave + dbserver.substr(b);
+  size_t a = 0, b = 0;
+  tieneClave = UbicarClave(dbserver, a, b);
+  return tieneClave ? dbserver.substr(0, a) + clave + dbserver.substr(b) : dbserver;
 }
 
 std::optional<ErrorAjustes> MRegistry::SaveRegString(const std::string& AppName,

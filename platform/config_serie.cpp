@@ -3,15 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/textos.h"
+
 namespace zunel {
 namespace {
-
-std::string Recortar(std::string_view t) {
-  size_t a = 0, b = t.size();
-  while (a < b && (t[a] == ' ' || t[a] == '\t')) ++a;
-  while (b > a && (t[b - 1] == ' ' || t[b - 1] == '\t')) --b;
-  return std::string(t.substr(a, b - a));
-}
 
 std::optional<int> Entero(const std::string& t) {
   if (t.empty() || t.size() > 9) return std::nullopt;
@@ -33,14 +28,7 @@ int ConfigSerie::BitsPorCaracter() const {
 
 std::optional<ConfigSerie> LeerConfigSerie(std::string_view texto) {
   std::vector<std::string> campos;
-  size_t inicio = 0;
-  while (true) {
-    size_t coma = texto.find(',', inicio);
-    campos.push_back(
-        Recortar(texto.substr(inicio, coma == std::string_view::npos ? coma : coma - inicio)));
-    if (coma == std::string_view::npos) break;
-    inicio = coma + 1;
-  }
+  for (const auto& campo : Partir(texto, ',')) campos.emplace_back(Recortar(campo));
   if (campos.size() != 4) return std::nullopt;
 
   ConfigSerie c;

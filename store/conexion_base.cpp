@@ -4,29 +4,12 @@
 #include <vector>
 
 #include "platform/numeros.h"
+#include "platform/textos.h"
 
 namespace zunel {
 namespace {
 
 constexpr const char* kAdvertencia = "Advertencia :No esta conectado a la base de datos.";
-
-std::string Recortar(const std::string& t) {
-  size_t a = t.find_first_not_of(" \t");
-  if (a == std::string::npos) return {};
-  size_t b = t.find_last_not_of(" \t");
-  return t.substr(a, b - a + 1);
-}
-
-std::vector<std::string> Partir(const std::string& t, char separador) {
-  std::vector<std::string> partes;
-  size_t inicio = 0;
-  while (true) {
-    size_t p = t.find(separador, inicio);
-    partes.push_back(t.substr(inicio, p == std::string::npos ? p : p - inicio));
-    if (p == std::string::npos) return partes;
-    inicio = p + 1;
-  }
-}
 
 bool EsSQLite(const std::string& proveedor) {
   std::string p;
@@ -52,7 +35,7 @@ std::string ConexionBase::ConstruirCadena(const ControlesDatos& controles,
     servidor = partes[2];
     base = controles.Textdbbase;
   }
-  parametros.proveedor = Recortar(controles.txtProvider);
+  parametros.proveedor = std::string(Recortar(controles.txtProvider));
   parametros.usuario = usuario;
   parametros.clave = clave;
   parametros.servidor = servidor;

@@ -4,18 +4,13 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/textos.h"
+
 namespace zunel {
 namespace {
 
 // FreeTDS does not know the names Windows gives the local machine.
 constexpr std::string_view kMaquinaLocal = "127.0.0.1";
-
-std::string_view Recortar(std::string_view texto) {
-  const auto blanco = [](char c) { return c == ' ' || c == '\t'; };
-  while (!texto.empty() && blanco(texto.front())) texto.remove_prefix(1);
-  while (!texto.empty() && blanco(texto.back())) texto.remove_suffix(1);
-  return texto;
-}
 
 char Minuscula(char c) {
   return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

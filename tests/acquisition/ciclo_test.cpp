@@ -1,6 +1,7 @@
 // The acquisition cycle and the tick of Timer1, on the real master against simulated slaves.
 #include <gtest/gtest.h>
 
+#include "tests/support/contar.h"
 #include "tests/support/planta_en_linea.h"
 
 namespace zunel {
@@ -19,11 +20,7 @@ class Ciclo : public prueba::PlantaEnLinea {
     motor.escalas.UltimaEscala = static_cast<int16_t>(std::max<int>(motor.escalas.UltimaEscala, j));
   }
   int Contar(const std::string& texto) const {
-    int n = 0;
-    for (size_t p = motor.controles.TextDebug.find(texto); p != std::string::npos;
-         p = motor.controles.TextDebug.find(texto, p + 1))
-      ++n;
-    return n;
+    return prueba::Contar(motor.controles.TextDebug, texto);
   }
 };
 

@@ -4,6 +4,7 @@
 
 #include "console/consola_pravik.h"
 #include "tests/store/base_prueba.h"
+#include "tests/support/contar.h"
 #include "tests/support/planta_en_linea.h"
 
 namespace zunel {
@@ -21,10 +22,7 @@ class Consola : public prueba::PlantaEnLinea {
            "\ncom2cfg=" + Ajustes() + "\n";
   }
   int Contar(const std::string& texto) const {
-    int n = 0;
-    const auto& t = motor.controles.TextDebug;
-    for (size_t p = t.find(texto); p != std::string::npos; p = t.find(texto, p + 1)) ++n;
-    return n;
+    return prueba::Contar(motor.controles.TextDebug, texto);
   }
   std::string Celda(int fila, int columna) { return controles.grilla.Texto(fila, columna); }
 

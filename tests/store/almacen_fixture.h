@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/store/base_prueba.h"
+#include "tests/support/contar.h"
 #include "tests/support/fakes.h"
 #include "tests/support/linea_falsa.h"
 
@@ -18,10 +19,7 @@ class Almacen : public ::testing::Test {
   Persistencia& persistencia() { return base.almacen.persistencia; }
   void Conectar() { base.almacen.conexionBase.ConectarBaseDatos(); }
   int Contar(const std::string& texto) const {
-    int n = 0;
-    const auto& t = motor.controles.TextDebug;
-    for (size_t p = t.find(texto); p != std::string::npos; p = t.find(texto, p + 1)) ++n;
-    return n;
+    return prueba::Contar(motor.controles.TextDebug, texto);
   }
 
   LineaFalsa l0, l1;

@@ -1,0 +1,23 @@
+#include "platform/textos.h"
+
+namespace zunel {
+
+std::string_view Recortar(std::string_view texto) {
+  const auto blanco = [](char c) { return c == ' ' || c == '\t'; };
+  while (!texto.empty() && blanco(texto.front())) texto.remove_prefix(1);
+  while (!texto.empty() && blanco(texto.back())) texto.remove_suffix(1);
+  return texto;
+}
+
+std::vector<std::string> Partir(std::string_view texto, char separador) {
+  std::vector<std::string> partes;
+  size_t inicio = 0;
+  while (true) {
+    size_t p = texto.find(separador, inicio);
+    partes.emplace_back(texto.substr(inicio, p == std::string_view::npos ? p : p - inicio));
+    if (p == std::string_view::npos) return partes;
+    inicio = p + 1;
+  }
+}
+
+}  // namespace zunel

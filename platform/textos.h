@@ -1,0 +1,15 @@
+#pragma once
+// Small text helpers shared by the settings, connection and grid readers.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zunel {
+
+// Without leading and trailing blanks and tabs.
+std::string_view Recortar(std::string_view texto);
+// The parts between separators; "a;;b" gives three parts, "" gives one empty part.
+std::vector<std::string> Partir(std::string_view texto, char separador);
+
+}  // namespace zunel

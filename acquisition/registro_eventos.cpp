@@ -13,10 +13,7 @@ RegistroEventos::~RegistroEventos() {
 }
 
 std::string RegistroEventos::Sello(const FechaHora& f) {
-  char texto[48];
-  std::snprintf(texto, sizeof texto, "%02d-%02d-%04d (%02d:%02d:%02d) ", f.dia, f.mes, f.anio,
-                f.hora, f.minuto, f.segundo);
-  return texto;
+  return TextoFecha(f) + " (" + TextoHora(f) + ") ";
 }
 
 void RegistroEventos::Registrar(std::string_view texto, bool urgente) {

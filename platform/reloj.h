@@ -2,6 +2,8 @@
 // Time comes in from outside: every wait and every clock reading of the logic goes through here.
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 namespace zunel {
 
@@ -13,6 +15,21 @@ struct FechaHora {
     return hora * 3600.0 + minuto * 60.0 + segundo + milisegundo / 1000.0;
   }
 };
+
+// The system's short date and long time, in the one fixed form every text of the programs uses.
+inline std::string TextoFecha(const FechaHora& f) {
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%02d-%02d-%04d", f.dia, f.mes, f.anio);
+  return texto;
+}
+inline std::string TextoHora(const FechaHora& f) {
+  char texto[16];
+  std::snprintf(texto, sizeof texto, "%02d:%02d:%02d", f.hora, f.minuto, f.segundo);
+  return texto;
+}
+inline std::string TextoFechaHora(const FechaHora& f) {
+  return TextoFecha(f) + " " + TextoHora(f);
+}
 
 class Reloj {
  public:

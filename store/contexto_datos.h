@@ -36,9 +36,6 @@ struct ContextoDatos {
 // digital point, 256 otherwise.
 int CodigoRegistro(int16_t DirTipo);
 
-// The date and time as the live table and the log show them.
-std::string TextoFechaHora(const FechaHora& f);
-
 constexpr const char* kNoGuardado = "No esta conectado y no se guardo dato";
 
 }  // namespace zunel

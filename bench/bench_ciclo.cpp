@@ -13,31 +13,13 @@
 #include <fstream>
 
 #include "acquisition/motor_adquisicion.h"
+#include "bench/sin_ventana.h"
 #include "platform/qt/linea_serie_qt.h"
 #include "platform/reloj_sistema.h"
 
 namespace {
 
 using namespace zunel;
-
-class InterfazSinVentana : public InterfazUsuario {
- public:
-  void ProcesarEventos() override {
-    ++eventos;
-    QCoreApplication::processEvents();
-  }
-  long eventos = 0;
-  bool VentanaVisible() const override { return true; }
-  bool CargarIconoBandeja(const std::string&) override { return true; }
-  void MostrarMensaje(const std::string&, const std::string&) override {}
-};
-
-class SinProcesos : public Procesos {
- public:
-  bool IniciarPrograma(const std::string&, const std::vector<std::string>&) override {
-    return false;
-  }
-};
 
 double CpuProceso() {
   timespec t{};
@@ -81,9 +63,9 @@ int main(int argc, char** argv) {
     QThread::msleep(50);
 
   LineaSerieQt l0, l1;
-  InterfazSinVentana ui;
+  bench::SinVentana ui;
   RelojSistema reloj;
-  SinProcesos procesos;
+  bench::SinProcesos procesos;
   PasosCiclo pasos;
   MotorAdquisicion motor({&l0, &l1}, ui, reloj, procesos, pasos, dir);
   motor.estado.ValorFalsoDesde = 9999;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/sin_ventana.h"
 #include "platform/db/base_datos_qt.h"
 #include "platform/reloj_sistema.h"
 #include "store/almacen_datos.h"
@@ -15,32 +16,6 @@
 namespace {
 
 using namespace zunel;
-
-class SinVentana : public InterfazUsuario {
- public:
-  void ProcesarEventos() override {}
-  bool VentanaVisible() const override { return true; }
-  bool CargarIconoBandeja(const std::string&) override { return true; }
-  void MostrarMensaje(const std::string&, const std::string& texto) override {
-    std::fprintf(stderr, "%s\n", texto.c_str());
-  }
-};
-class SinLinea : public LineaSerie {
- public:
-  bool Abrir(const std::string&, const std::string&) override { return false; }
-  void Cerrar() override {}
-  bool EstaAbierta() const override { return false; }
-  void DescartarEntrada() override {}
-  bool Escribir(std::span<const uint8_t>) override { return false; }
-  void Leer(std::vector<uint8_t>&, size_t, std::chrono::microseconds) override {}
-  ConfigSerie Config() const override { return {}; }
-};
-class SinProcesos : public Procesos {
- public:
-  bool IniciarPrograma(const std::string&, const std::vector<std::string>&) override {
-    return false;
-  }
-};
 
 double Mediana(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -53,10 +28,10 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   const std::filesystem::path carpeta = dir.path().toStdString();
-  SinLinea l0, l1;
-  SinVentana ui;
+  bench::SinLinea l0, l1;
+  bench::SinVentana ui;
   RelojSistema reloj;
-  SinProcesos procesos;
+  bench::SinProcesos procesos;
   PasosCiclo pasos;
   MotorAdquisicion motor({&l0, &l1}, ui, reloj, procesos, pasos, carpeta);
   BaseDatosQt conexion, access;

@@ -1,0 +1,47 @@
+#pragma once
+// Stand-ins for the window and the process starter, for benchmarks that run the logic alone.
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/interfaz_usuario.h"
+#include "platform/linea_serie.h"
+#include "platform/procesos.h"
+
+namespace zunel::bench {
+
+class SinVentana : public InterfazUsuario {
+ public:
+  void ProcesarEventos() override {
+    ++eventos;
+    QCoreApplication::processEvents();
+  }
+  bool VentanaVisible() const override { return true; }
+  bool CargarIconoBandeja(const std::string&) override { return true; }
+  void MostrarMensaje(const std::string&, const std::string& texto) override {
+    std::fprintf(stderr, "%s\n", texto.c_str());
+  }
+  long eventos = 0;
+};
+
+class SinProcesos : public Procesos {
+ public:
+  bool IniciarPrograma(const std::string&, const std::vector<std::string>&) override {
+    return false;
+  }
+};
+
+class SinLinea : public LineaSerie {
+ public:
+  bool Abrir(const std::string&, const std::string&) override { return false; }
+  void Cerrar() override {}
+  bool EstaAbierta() const override { return false; }
+  void DescartarEntrada() override {}
+  bool Escribir(std::span<const uint8_t>) override { return false; }
+  void Leer(std::vector<uint8_t>&, size_t, std::chrono::microseconds) override {}
+  ConfigSerie Config() const override { return {}; }
+};
+
+}  // namespace zunel::bench

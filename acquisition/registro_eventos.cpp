@@ -4,6 +4,29 @@
 
 namespace zunel {
 
+std::string TextoVisible(std::string_view texto) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string visible;
+  visible.reserve(texto.size());
+  for (char c : texto) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20) {
+      visible += c;
+    } else if (c == '\r') {
+      visible += "\\r";
+    } else if (c == '\n') {
+      visible += "\\n";
+    } else if (c == '\t') {
+      visible += "\\t";
+    } else {
+      visible += "\\x";
+      visible += kHex[u >> 4];
+      visible += kHex[u & 15];
+    }
+  }
+  return visible;
+}
+
 RegistroEventos::RegistroEventos(InterfazUsuario& ui, Reloj& reloj, std::string& textDebug,
                                  std::filesystem::path archivo)
     : ui_(ui), reloj_(reloj), textDebug_(textDebug), rutaArchivo_(std::move(archivo)) {}
@@ -20,8 +43,10 @@ void RegistroEventos::Registrar(std::string_view texto, bool urgente) {
   if (!ui_.VentanaVisible()) return;
   if (SoloEmergencia && !urgente) return;
 
+  // An entry is one line: a text from outside can never start a line of its own.
+  const std::string visible = TextoVisible(texto);
   std::string linea = Sello(reloj_.HoraLocal());
-  linea += texto;
+  linea += visible;
   linea += "\r\n";
   if (archivo_) {
     std::fwrite(linea.data(), 1, linea.size(), archivo_);
@@ -29,7 +54,7 @@ void RegistroEventos::Registrar(std::string_view texto, bool urgente) {
     std::fflush(archivo_);
   }
   if (lineasDebug_ > 30) {
-    textDebug_.assign(texto);
+    textDebug_ = visible;
     lineasDebug_ = 0;
   } else {
     ++lineasDebug_;

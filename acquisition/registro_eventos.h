@@ -12,6 +12,9 @@
 
 namespace zunel {
 
+// The text with its control characters shown as \r, \n, \t or \xNN.
+std::string TextoVisible(std::string_view texto);
+
 class RegistroEventos {
  public:
   // `textDebug` is the text box's model; `archivo` the log file (zunel.log in the program folder).

@@ -9,7 +9,8 @@ function(zunel_library name)
 endfunction()
 
 # zunel_test(<name> SOURCES ... LINKS ... [PROPERTIES ...])
-# A GoogleTest program; its cases are discovered into ctest.
+# A GoogleTest program; its cases are discovered into ctest. They run in a plant's regional
+# settings (Spanish, decimal comma), which Qt's application object hands to the C library.
 function(zunel_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -19,5 +20,5 @@ function(zunel_test name)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 30
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=es_CL.UTF-8;${ARG_ENVIRONMENT}")
 endfunction()

@@ -1,9 +1,9 @@
 #include "platform/numeros.h"
 
+#include <cctype>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace zunel {
 namespace {
@@ -45,14 +45,65 @@ size_t SaltarBlancos(std::string_view t) {
   return i;
 }
 
+// Whether a number that does not fit a double is too large (else too small): its decimal
+// magnitude, from the position of its first significant digit and its exponent.
+bool Desborda(std::string_view numero) {
+  size_t i = 0, enteros = 0, cerosDecimales = 0;
+  while (i < numero.size() && numero[i] == '0') ++i;
+  while (i < numero.size() && EsDigito(numero[i])) ++i, ++enteros;
+  if (i < numero.size() && numero[i] == '.') {
+    ++i;
+    if (enteros == 0)
+      while (i < numero.size() && numero[i] == '0') ++i, ++cerosDecimales;
+    while (i < numero.size() && EsDigito(numero[i])) ++i;
+  }
+  long exponente = 0;
+  if (i < numero.size() && (numero[i] == 'e' || numero[i] == 'E')) {
+    ++i;
+    bool negativo = i < numero.size() && numero[i] == '-';
+    if (i < numero.size() && (numero[i] == '-' || numero[i] == '+')) ++i;
+    // An exponent beyond long's range is as good as infinite either way.
+    if (std::from_chars(numero.data() + i, numero.data() + numero.size(), exponente).ec !=
+        std::errc())
+      exponente = 1L << 40;
+    if (negativo) exponente = -exponente;
+  }
+  const long magnitud = enteros > 0 ? static_cast<long>(enteros) - 1 + exponente
+                                    : exponente - static_cast<long>(cerosDecimales) - 1;
+  return magnitud > 0;
+}
+
+// The number that LargoNumero found, read with "." as the point whatever the process locale.
+double Convertir(std::string_view numero) {
+  bool negativo = false;
+  if (!numero.empty() && (numero[0] == '-' || numero[0] == '+')) {
+    negativo = numero[0] == '-';
+    numero.remove_prefix(1);
+  }
+  double valor = 0.0;
+  auto [fin, error] = std::from_chars(numero.data(), numero.data() + numero.size(), valor,
+                                      std::chars_format::general);
+  (void)fin;
+  if (error == std::errc::result_out_of_range) valor = Desborda(numero) ? HUGE_VAL : 0.0;
+  return negativo ? -valor : valor;
+}
+
 }  // namespace
 
 double NumeroInicial(std::string_view texto) {
   size_t inicio = SaltarBlancos(texto);
   size_t largo = LargoNumero(texto, inicio);
   if (largo == 0) return 0.0;
-  std::string numero(texto.substr(inicio, largo));
-  return std::strtod(numero.c_str(), nullptr);
+  return Convertir(texto.substr(inicio, largo));
+}
+
+std::optional<double> NumeroCompleto(std::string_view texto) {
+  const size_t inicio = SaltarBlancos(texto);
+  const size_t largo = LargoNumero(texto, inicio);
+  if (largo == 0) return std::nullopt;
+  for (size_t i = inicio + largo; i < texto.size(); ++i)
+    if (!EsBlanco(texto[i])) return std::nullopt;
+  return Convertir(texto.substr(inicio, largo));
 }
 
 bool EmpiezaConNumero(std::string_view texto) {
@@ -76,13 +127,18 @@ std::optional<int16_t> RedondearInt16(double valor) {
 }
 
 std::string TextoNumero(double valor, int digitos, char separador) {
+  // The general format with `digitos` significant digits, as "%G" prints it in the C locale.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*G", digitos, valor);
-  std::string texto(buffer);
+  auto [fin, error] = std::to_chars(buffer, buffer + sizeof buffer, valor,
+                                    std::chars_format::general, digitos < 1 ? 1 : digitos);
+  if (error != std::errc()) return "0";
+  std::string texto(buffer, fin);
   if (texto == "-0") texto = "0";
-  if (separador != '.') {
-    for (char& c : texto)
-      if (c == '.') c = separador;
+  for (char& c : texto) {
+    if (c == '.')
+      c = separador;
+    else
+      c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return texto;
 }

@@ -24,6 +24,14 @@ TEST_F(Registro, EntriesCarryDateAndTimeInBoxAndFile) {
   EXPECT_EQ(carpeta.Leer("zunel.log"), textDebug);
 }
 
+TEST_F(Registro, AnOutsideTextCannotStartALineOfItsOwn) {
+  ASSERT_TRUE(registro.AbrirArchivoLog());
+  registro.Registrar(std::string("12\r\n17-12-2026 (09:05:03) falso\0\t\x1b", 34), true);
+  EXPECT_EQ(carpeta.Leer("zunel.log"),
+            "17-12-2026 (09:05:03) 12\\r\\n17-12-2026 (09:05:03) falso\\x00\\t\\x1b\r\n");
+  EXPECT_EQ(TextoVisible("año 21,5 °C"), "año 21,5 °C");
+}
+
 TEST_F(Registro, TheBoxKeeps31EntriesThenStartsOverWithTheBareText) {
   for (int i = 1; i <= 31; ++i) registro.Registrar("e" + std::to_string(i), false);
   EXPECT_EQ(registro.LineasDebug(), 31);

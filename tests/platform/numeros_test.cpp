@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "tests/support/locale_planta.h"
+
 namespace zunel {
 namespace {
 
@@ -38,6 +40,37 @@ TEST(NumeroInicial, TakesTheLongestLeadingNumber) {
   }
   EXPECT_TRUE(EmpiezaConNumero(" 5"));
   EXPECT_FALSE(EmpiezaConNumero("Estado Analogo"));
+}
+
+TEST(NumeroCompleto, OnlyAWholeNumberIsANumber) {
+  struct Caso {
+    const char* texto;
+    std::optional<double> esperado;
+  } casos[] = {
+      {"13.5", 13.5}, {" -4.6\t", -4.6},   {"+7", 7},      {"1e3", 1000},  {".5", 0.5},
+      {"3.", {}},     {"12,5", {}},        {" 40xyz", {}}, {"", {}},       {"  ", {}},
+      {"abc", {}},    {"nan", {}},         {"inf", {}},    {"12\r\n", {}}, {"1e", {}},
+      {"0x10", {}},   {"1e999", HUGE_VAL},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(NumeroCompleto(c.texto), c.esperado);
+  }
+  EXPECT_EQ(NumeroCompleto(std::string_view("5\0", 2)), std::nullopt);
+  EXPECT_EQ(NumeroCompleto("-1e-999"), -0.0);
+}
+
+// A plant PC's regional settings use a decimal comma; our formats keep the point.
+TEST(Numeros, DoNotFollowTheProcessLocale) {
+  prueba::LocalePlanta locale;
+  ASSERT_TRUE(locale.Activo());
+  EXPECT_DOUBLE_EQ(NumeroInicial("0.1"), 0.1);
+  EXPECT_DOUBLE_EQ(NumeroInicial("13.5"), 13.5);
+  EXPECT_EQ(NumeroCompleto("-4.6"), -4.6);
+  EXPECT_EQ(NumeroCompleto("13,5"), std::nullopt);
+  EXPECT_EQ(TextoNumero(21.5, 15), "21.5");
+  EXPECT_EQ(TextoNumero(21.5, 15, ','), "21,5");
+  EXPECT_EQ(TextoNumero(1.5e20, 7), "1.5E+20");
 }
 
 TEST(RedondearPar, HalvesGoToTheEvenNeighbour) {

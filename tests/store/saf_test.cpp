@@ -1,7 +1,11 @@
 // The export file saf.dat.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "tests/store/almacen_fixture.h"
+#include "tests/support/locale_planta.h"
 
 namespace zunel {
 namespace {
@@ -21,6 +25,15 @@ TEST(CampoSaf, FieldsByKind) {
     EXPECT_EQ(ArchivoSaf::Campo(c.valor, c.estado), c.campo);
   }
   EXPECT_EQ(ArchivoSaf::Campo(215, false, ','), "21,50 ");
+  EXPECT_EQ(ArchivoSaf::Campo(-32768, false, ','), "-3276,80");
+}
+
+// The separator is the one read at start, whatever the C library's locale is now.
+TEST(CampoSaf, TheProcessLocaleChangesNothing) {
+  prueba::LocalePlanta locale;
+  ASSERT_TRUE(locale.Activo());
+  EXPECT_EQ(ArchivoSaf::Campo(215, false), "21.50 ");
+  EXPECT_EQ(ArchivoSaf::Campo(-55, false, ','), "-05,50");
 }
 
 class Saf : public prueba::Almacen {
@@ -70,6 +83,25 @@ TEST_F(Saf, AMarkerAfterEveryTenthField) {
     std::string campos = Lineas().back().substr(12);
     EXPECT_EQ(campos, cuantos == 10 ? "0000000000  P" : "0000000000  P0");
   }
+}
+
+TEST_F(Saf, TheFileIsReplacedWholeAndNoTemporaryStays) {
+  base.saf.SafUltimo = 0;
+  base.saf.SafPunto[0] = 0;
+  base.saf.SafEstado[0] = 1;
+  archivo().SeparadorDecimal = ',';
+  ASSERT_TRUE(archivo().GenerarArchivoSaf());
+  // A reader holding the old file keeps reading it whole while the next one is put in place.
+  std::ifstream viejo(carpeta / "saf.dat", std::ios::binary);
+  const std::string antes = carpeta.Leer("saf.dat");
+  ASSERT_TRUE(archivo().GenerarArchivoSaf());
+  std::string leido((std::istreambuf_iterator<char>(viejo)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(leido, antes);
+  EXPECT_EQ(Lineas().size(), 20u);
+  std::vector<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta.Ruta()))
+    nombres.push_back(e.path().filename().string());
+  EXPECT_EQ(std::count(nombres.begin(), nombres.end(), "saf.dat.tmp"), 0);
 }
 
 TEST_F(Saf, FaultsComeBackToThePass) {

@@ -1,6 +1,7 @@
 #include "acquisition/ciclo_lectura.h"
 
 #include <cmath>
+#include <exception>
 #include <string>
 
 #include "platform/numeros.h"
@@ -9,25 +10,42 @@ namespace zunel {
 
 CicloAdquisicion::CicloAdquisicion(Dependencias d) : d_(d) {}
 
+template <class Paso>
+void CicloAdquisicion::Proteger(const char* nombre, Paso&& paso) {
+  // A fault in one step must not take the others, or the next tick, with it.
+  try {
+    paso();
+  } catch (const std::exception& e) {
+    d_.registro.Registrar(std::string("Falla inesperada en ") + nombre + ": " + e.what(), true);
+  } catch (...) {
+    d_.registro.Registrar(std::string("Falla inesperada en ") + nombre, true);
+  }
+}
+
 void CicloAdquisicion::TickTimer1() {
   auto& estado = d_.estado;
   if (!estado.CicloEnCurso) {
     if (estado.EscrituraEnCurso) return;
-    CicloLectura();
-    int mes = d_.reloj.HoraLocal().mes;
-    if (mes != estado.MesRevisado) {
-      d_.pasos.MantenimientoBase();
-      estado.MesRevisado = static_cast<int16_t>(mes);
-    }
+    Proteger("el ciclo de lectura", [this] { CicloLectura(); });
+    Proteger("la revision de la base", [this, &estado] {
+      int mes = d_.reloj.HoraLocal().mes;
+      if (mes != estado.MesRevisado) {
+        // Marked first: a check that fails is not retried every second.
+        estado.MesRevisado = static_cast<int16_t>(mes);
+        d_.pasos.MantenimientoBase();
+      }
+    });
     if (estado.ValorFalsoDesde != 0) {
-      estado.CicloEnCurso = true;
-      d_.ui.ProcesarEventos();
-      d_.pasos.PublicarFecha(d_.reloj.HoraLocal());
-      d_.reloj.Dormir(kPausaTrasFecha);
-      estado.CicloEnCurso = false;
+      Proteger("la publicacion de la fecha", [this, &estado] {
+        EnCurso enCurso(estado.CicloEnCurso);
+        d_.ui.ProcesarEventos();
+        d_.pasos.PublicarFecha(d_.reloj.HoraLocal());
+        d_.reloj.Dormir(kPausaTrasFecha);
+      });
     }
   }
-  if (!estado.EscrituraEnCurso) d_.pasos.ColaEscritura();
+  if (!estado.EscrituraEnCurso)
+    Proteger("la cola de escritura", [this] { d_.pasos.ColaEscritura(); });
 }
 
 void CicloAdquisicion::Escalar(Lectura& punto) const {
@@ -52,7 +70,7 @@ void CicloAdquisicion::CicloLectura() {
   auto& tabla = d_.tabla;
   auto& controles = d_.controles;
   if (estado.CicloEnCurso) return;
-  estado.CicloEnCurso = true;
+  EnCurso enCurso(estado.CicloEnCurso);
   const double t0 = d_.reloj.HoraLocal().SegundosDesdeMedianoche();
 
   if (tabla.NumLecturas > 1) controles.ProgresoMaximo = tabla.NumLecturas - 1;
@@ -113,7 +131,6 @@ void CicloAdquisicion::CicloLectura() {
   }
 
   if (d_.ui.VentanaVisible()) Mostrar(textoSegundos, textoVelocidad, buenos);
-  estado.CicloEnCurso = false;
 }
 
 void CicloAdquisicion::Mostrar(const std::string& segundos, const std::string& velocidad,

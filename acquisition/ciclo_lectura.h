@@ -42,6 +42,9 @@ class CicloAdquisicion {
   char SeparadorDecimal = '.';
 
  private:
+  // Runs one step of the tick; an exception is logged as urgent and ends only that step.
+  template <class Paso>
+  void Proteger(const char* nombre, Paso&& paso);
   void Escalar(Lectura& punto) const;
   void Mostrar(const std::string& segundos, const std::string& velocidad, int buenos);
 

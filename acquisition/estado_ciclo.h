@@ -14,4 +14,17 @@ struct EstadoCiclo {
   int16_t MesRevisado = 0;        // month of the last database size check
 };
 
+// Holds a running-flag set for a scope: whatever leaves it (return, fault, exception) clears it,
+// so no exit path can leave acquisition or the queue stopped.
+class EnCurso {
+ public:
+  explicit EnCurso(bool& bandera) : bandera_(bandera) { bandera_ = true; }
+  ~EnCurso() { bandera_ = false; }
+  EnCurso(const EnCurso&) = delete;
+  EnCurso& operator=(const EnCurso&) = delete;
+
+ private:
+  bool& bandera_;
+};
+
 }  // namespace zunel

@@ -12,7 +12,8 @@ class ArchivoSaf {
   explicit ArchivoSaf(ContextoDatos& c) : c_(c) {}
 
   // False on a fault (the file cannot be written, an entry names no point).
-  bool GenerarArchivoSaf();
+  virtual ~ArchivoSaf() = default;
+  virtual bool GenerarArchivoSaf();
 
   // One field: an on/off state from the bit of value 256, or the value in units with two
   // decimals, a minus sign in front or a blank behind.

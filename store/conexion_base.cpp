@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "platform/db/archivo_vivo.h"
 #include "platform/numeros.h"
 #include "platform/textos.h"
 
@@ -63,12 +64,7 @@ void ConexionBase::ConectarBaseDatos() {
     estado.CadenaConexion =
         "Driver={Microsoft Access Driver (*.mdb)};Dbq=" + (c_.carpeta / "access.db").string() +
         ";Uid=Admin;Pwd=;";
-    ParametrosConexion vivo;
-    vivo.proveedor = "SQLite";
-    vivo.base = "access.db";
-    vivo.carpeta = c_.carpeta;
-    vivo.esquema = EsquemaBase::Vivo;
-    if (!c_.ConexionAccess.Abrir(vivo, std::chrono::seconds(120)) ||
+    if (!c_.ConexionAccess.Abrir(ParametrosArchivoVivo(c_.carpeta), std::chrono::seconds(120)) ||
         !c_.ConexionAccess.Ejecutar("delete from temperaturas_actuales"))
       return Fallo(c_.ConexionAccess.UltimoError());
   }

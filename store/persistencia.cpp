@@ -1,5 +1,9 @@
 #include "store/persistencia.h"
 
+#include <exception>
+
+#include "store/transaccion.h"
+
 namespace zunel {
 
 Persistencia::Persistencia(ContextoDatos& c, ConexionBase& conexion, ArchivoSaf& saf,
@@ -49,15 +53,30 @@ bool Persistencia::EjecutarSiAbierta(const std::string& sql) {
 
 void Persistencia::GuardarLecturas() {
   const FechaHora ahora = c_.reloj.HoraLocal();
+  bool bien = false;
+  try {
+    bien = Pasada(ahora);
+  } catch (const std::exception& e) {
+    c_.registro.Registrar(std::string("Falla al guardar lecturas: ") + e.what(), true);
+  } catch (...) {
+    c_.registro.Registrar("Falla al guardar lecturas", true);
+  }
+  if (!bien) {
+    conexion_.ConectarBaseDatos();
+    return;
+  }
+  if (publicar_) publicar_(ahora);
+}
+
+bool Persistencia::Pasada(const FechaHora& ahora) {
   const std::string fecha = TextoFechaHora(ahora);
   const auto& tabla = c_.tabla;
 
   // One transaction a pass: a statement each in autocommit costs a disk sync each.
   const bool transaccion = UnaTransaccionPorPasada && c_.Conexion.EstaAbierta();
-  const bool enTransaccion = transaccion && c_.Conexion.IniciarTransaccion();
-  const bool vivoEnTransaccion =
-      UnaTransaccionPorPasada && c_.estado.GrabarEnAccess && c_.ConexionAccess.IniciarTransaccion();
-  bool bien = !transaccion || enTransaccion;
+  Transaccion principal(c_.Conexion, transaccion);
+  Transaccion vivo(c_.ConexionAccess, UnaTransaccionPorPasada && c_.estado.GrabarEnAccess);
+  bool bien = !transaccion || principal.Abierta();
 
   for (int i = 0; bien && i < tabla.NumLecturas && i < TablaPuntos::kCapacidad; ++i) {
     const Lectura& p = tabla.Lecturas[i];
@@ -81,23 +100,19 @@ void Persistencia::GuardarLecturas() {
   if (bien && c_.controles.CheckSAF) bien = saf_.GenerarArchivoSaf();
   if (bien) bien = EjecutarSiAbierta(SentenciaFecha(ahora));
 
-  // What the pass wrote before a fault is kept.
-  if (enTransaccion && !c_.Conexion.Confirmar()) bien = false;
-  if (vivoEnTransaccion && !c_.ConexionAccess.Confirmar()) bien = false;
-  if (!bien) {
-    conexion_.ConectarBaseDatos();
-    return;
-  }
-  if (publicar_) publicar_(ahora);
+  // What the pass wrote before a fault is kept; an exception rolls it back.
+  if (!principal.Confirmar()) bien = false;
+  if (!vivo.Confirmar()) bien = false;
+  return bien;
 }
 
 std::optional<std::string> Persistencia::ReiniciarLecturas() {
   auto& conexion = c_.Conexion;
-  const bool enTransaccion = conexion.EstaAbierta() && conexion.IniciarTransaccion();
-  if (conexion.EstaAbierta() && !enTransaccion) return conexion.UltimoError();
+  Transaccion transaccion(conexion, conexion.EstaAbierta());
+  if (conexion.EstaAbierta() && !transaccion.Abierta()) return conexion.UltimoError();
   auto falla = [&]() -> std::optional<std::string> {
     std::string error = conexion.UltimoError();
-    conexion.Deshacer();
+    transaccion.Deshacer();
     return error;
   };
 
@@ -117,7 +132,7 @@ std::optional<std::string> Persistencia::ReiniciarLecturas() {
   }
   c_.registro.Registrar(lista, false);
   if (!EjecutarSiAbierta(SentenciaFecha(c_.reloj.HoraLocal()))) return falla();
-  if (enTransaccion && !conexion.Confirmar()) return conexion.UltimoError();
+  if (!transaccion.Confirmar()) return conexion.UltimoError();
   return std::nullopt;
 }
 

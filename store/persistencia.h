@@ -16,7 +16,8 @@ class Persistencia {
   using PublicarFecha = std::function<void(const FechaHora&)>;
   Persistencia(ContextoDatos& c, ConexionBase& conexion, ArchivoSaf& saf, PublicarFecha publicar);
 
-  // Once per cycle. A fault ends the pass (what it wrote stays) and reconnects.
+  // Once per cycle. A fault ends the pass (what it wrote stays) and reconnects; so does an
+  // exception, which is logged as urgent and rolls the pass back.
   void GuardarLecturas();
   // Rebuilds ZUNELLECTURAS from the point table in one transaction; the fault's text when the
   // database refused it, and then nothing changed.
@@ -30,6 +31,8 @@ class Persistencia {
   bool UnaTransaccionPorPasada = true;
 
  private:
+  // The pass's statements and the export file; false on a fault.
+  bool Pasada(const FechaHora& ahora);
   // Runs on Conexion when it is open, else logs that nothing was saved. False on a fault.
   bool EjecutarSiAbierta(const std::string& sql);
 

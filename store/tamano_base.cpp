@@ -78,12 +78,16 @@ void TamanoBase::RevisarTamanoBase() {
   texto[1] = TextoMegas(log) + "Mb de 160Mb";
   if (log < kLimiteLogMb) return;
 
+  // Whatever leaves the shrink, even an exception, the timer runs again after it.
+  struct Reanudar {
+    bool& habilitado;
+    ~Reanudar() { habilitado = true; }
+  } reanudar{c_.controlesAdquisicion.Timer1Habilitado};
   c_.controlesAdquisicion.Timer1Habilitado = false;
   c_.reloj.Dormir(std::chrono::milliseconds(1000));
   Reducir();
   const double despues = TamanoLog();
   texto[1] = TextoMegas(log) + " -> " + TextoMegas(despues) + "Mb de 160Mb";
-  c_.controlesAdquisicion.Timer1Habilitado = true;
 }
 
 }  // namespace zunel

@@ -26,9 +26,12 @@ inline void PrepararCarpetaPravik(const std::filesystem::path& programa,
       << com << "\ncomcfg=" << ajustes << "\ncom2=" << com2 << "\ncom2cfg=" << ajustes << "\n";
 }
 
-inline void IniciarOffscreen(QProcess& proceso, const std::filesystem::path& carpeta) {
+// `locale`, when given, is the user's regional settings the program starts with.
+inline void IniciarOffscreen(QProcess& proceso, const std::filesystem::path& carpeta,
+                             const std::string& locale = {}) {
   auto entorno = QProcessEnvironment::systemEnvironment();
   entorno.insert("QT_QPA_PLATFORM", "offscreen");
+  if (!locale.empty()) entorno.insert("LC_ALL", QString::fromStdString(locale));
   entorno.remove("DISPLAY");
   proceso.setProcessEnvironment(entorno);
   proceso.setWorkingDirectory(QString::fromStdString(carpeta.string()));

@@ -174,9 +174,10 @@ bool AplicarDeclaracion(const std::string& clave, const std::string& valor, Plan
   }
   if (clave == "turnaround") {
     return con(PorLinea(campos, config, error, [&](OpcionesLinea& l, const std::string& t) {
-      char* fin = nullptr;
-      const double ms = std::strtod(t.c_str(), &fin);
-      if (t.empty() || *fin != '\0' || !(ms >= 0 && ms <= 10000))
+      // "." is the point whatever the locale of the program that reads the plan.
+      double ms = -1;
+      const auto [fin, ec] = std::from_chars(t.data(), t.data() + t.size(), ms);
+      if (t.empty() || ec != std::errc() || fin != t.data() + t.size() || !(ms >= 0 && ms <= 10000))
         return Mal(error, "bad turnaround '" + t + "' (milliseconds, 0..10000)");
       l.giro = std::chrono::microseconds(std::llround(ms * 1000));
       return true;

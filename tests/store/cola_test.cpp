@@ -154,13 +154,16 @@ TEST_F(Cola, ALongQueueLeavesTheLineToTheCycleAfterASecond) {
 }
 
 TEST_F(Cola, AWriteWithoutAnswerIsReported) {
-  Encolar("255", "876", "'40'");  // line 1, slave 5
-  Encolar("9", "876", "'40'");    // nobody there
+  Encolar("255", "876", "'40'");     // line 1, slave 5
+  Encolar("9", "876", "'40'");       // nobody there
+  Encolar("'5abc'", "876", "'40'");  // not an address: nothing is sent to 5
   Procesar();
   EXPECT_EQ(planta.Registro(1, 5, 876), 40);
-  EXPECT_EQ(Entradas(), (std::vector<std::string>{"Guardando dato 9[876]= 40",
-                                                  "Escritura sin respuesta 9[876]= 40",
-                                                  "Guardando dato 255[876]= 40"}));
+  EXPECT_EQ(planta.Registro(0, 5, 876), 20);
+  EXPECT_EQ(Entradas(), (std::vector<std::string>{
+                            "Guardando dato 9[876]= 40", "Escritura sin respuesta 9[876]= 40",
+                            "Guardando dato 255[876]= 40", "Guardando dato 5abc[876]= 40",
+                            "Escritura sin respuesta 5abc[876]= 40"}));
   EXPECT_TRUE(Cola_().empty());
 }
 

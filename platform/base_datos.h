@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zunel {
 
@@ -55,6 +56,10 @@ class BaseDatos {
 
   // A statement (or a batch) that returns no rows. False on a fault.
   virtual bool Ejecutar(const std::string& sql) = 0;
+  // One statement with a "?" for each value, bound in order as text, nullopt as NULL: values
+  // from outside never become part of the statement. False on a fault.
+  virtual bool EjecutarConValores(const std::string& sql,
+                                  const std::vector<std::optional<std::string>>& valores) = 0;
   // A read-only result; nullptr on a fault.
   virtual std::unique_ptr<ResultadoConsulta> Consultar(const std::string& sql) = 0;
 

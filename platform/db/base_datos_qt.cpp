@@ -195,13 +195,31 @@ bool BaseDatosQt::Ejecutar(const std::string& sql) {
   // A scrollable cursor would make FreeTDS run the text as a server cursor, which takes no batch.
   q.setForwardOnly(true);
   if (!q.exec(QString::fromStdString(sql))) return Fallo(q.lastError());
-  if (motor_ == MotorBase::SqlServer) {
-    // SQL Server reports a later statement's fault only when its result is reached, and may
-    // cancel the rest of a batch whose results are dropped.
-    while (q.nextResult()) {
-    }
-    if (q.lastError().isValid()) return Fallo(q.lastError());
+  return Terminar(q);
+}
+
+bool BaseDatosQt::EjecutarConValores(const std::string& sql,
+                                     const std::vector<std::optional<std::string>>& valores) {
+  if (!Utilizable(true)) return false;
+  QSqlQuery q(db_);
+  q.setForwardOnly(true);
+  if (!q.prepare(QString::fromStdString(sql))) return Fallo(q.lastError());
+  for (const auto& valor : valores) {
+    // fromStdString keeps the whole length, so a NUL inside a value is bound too.
+    q.addBindValue(valor ? QVariant(QString::fromStdString(*valor))
+                         : QVariant(QMetaType(QMetaType::QString)));
   }
+  if (!q.exec()) return Fallo(q.lastError());
+  return Terminar(q);
+}
+
+bool BaseDatosQt::Terminar(QSqlQuery& q) {
+  if (motor_ != MotorBase::SqlServer) return true;
+  // SQL Server reports a later statement's fault only when its result is reached, and may
+  // cancel the rest of a batch whose results are dropped.
+  while (q.nextResult()) {
+  }
+  if (q.lastError().isValid()) return Fallo(q.lastError());
   return true;
 }
 

@@ -24,6 +24,7 @@
 #include "platform/base_datos.h"
 
 class QSqlError;
+class QSqlQuery;
 
 namespace zunel {
 
@@ -50,6 +51,9 @@ class BaseDatosQt final : public BaseDatos {
   std::filesystem::path RutaArchivo() const override;
 
   bool Ejecutar(const std::string& sql) override;
+  // Prepared, the values bound as strings (NULL for nullopt).
+  bool EjecutarConValores(const std::string& sql,
+                          const std::vector<std::optional<std::string>>& valores) override;
   std::unique_ptr<ResultadoConsulta> Consultar(const std::string& sql) override;
 
   bool IniciarTransaccion() override;
@@ -66,6 +70,8 @@ class BaseDatosQt final : public BaseDatos {
   bool EsquemaCompleto(EsquemaBase esquema);
   // Open, and for SQLite the file still there (and writable when `escribir`).
   bool Utilizable(bool escribir);
+  // Reads a batch's results to the end on SQL Server, where later faults show only there.
+  bool Terminar(QSqlQuery& q);
   bool Fallo(std::string texto);
   bool Fallo(const QSqlError& error);
 

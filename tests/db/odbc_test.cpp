@@ -84,9 +84,14 @@ TEST(Odbc, ConElControladorSqlite) {
               Valores{confirmar ? "0" : "2"});
   }
 
+  // This driver cuts a text at a NUL in both directions; the SQLite test binds one.
+  prueba::ComprobarValoresLigados(db, "12,5");
+
   db.Cerrar();
   EXPECT_FALSE(db.EstaAbierta());
   EXPECT_FALSE(db.Ejecutar("Delete from zunelescrituras;"));
+  EXPECT_FALSE(
+      db.EjecutarConValores("Delete from zunelescrituras where escrituravalor = ?", {"1"}));
 }
 
 struct CasoApertura {

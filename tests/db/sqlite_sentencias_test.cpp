@@ -131,6 +131,13 @@ TEST_F(SentenciasSqliteTest, UnTextoConDosSentenciasNoCorreNinguna) {
   EXPECT_EQ(Columna(db_, "SELECT id FROM zq_panel", "id"), Valores{"1"});
 }
 
+TEST_F(SentenciasSqliteTest, LosValoresLigadosLleganTalCual) {
+  using std::string_literals::operator""s;
+  prueba::ComprobarValoresLigados(db_,
+                                  "1\0"s
+                                  "2");
+}
+
 TEST_F(SentenciasSqliteTest, ResultadoPorNombreDeColumna) {
   ASSERT_TRUE(db_.Ejecutar("insert into zunelescrituras values (3, NULL, 'x')"));
   auto r = db_.Consultar("SELECT escrituradirmodulo, escrituradirmemoria FROM zunelescrituras");

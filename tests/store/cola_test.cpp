@@ -30,7 +30,14 @@ class Cola : public prueba::PlantaEnLinea {
     return e;
   }
   std::vector<std::string> Cola_() {
-    return base.Filas("select * from zunelescrituras", {"escrituravalor"});
+    return base.Filas("select * from zunelescrituras order by rowid", {"escrituravalor"});
+  }
+  // The values of the write frames sent on line 0, in order.
+  std::vector<int> Escritos() const {
+    std::vector<int> v;
+    for (const auto& t : planta.Tramas(0))
+      if (t.size() > 8 && t[1] == 16) v.push_back(static_cast<int16_t>(t[7] << 8 | t[8]));
+    return v;
   }
 
   prueba::BaseDePrueba base{motor, ui, reloj, carpeta.Ruta()};
@@ -56,43 +63,107 @@ TEST_F(Cola, WritesInModuleAndRegisterOrderAndEmptiesTheQueue) {
   EXPECT_FALSE(motor.estado.EscrituraEnCurso);
 }
 
-TEST_F(Cola, ValuesAreReadAsNumbersRoundedToEven) {
+TEST_F(Cola, OnlyAWholeNumberIsWrittenRoundedToEven) {
   struct Caso {
-    const char* texto;
+    const char* sql;                 // the value as the queue's writer stores it
     std::optional<int16_t> escrito;  // nullopt: not written
-  } casos[] = {{"'12.5'", 12},
-               {"'13.5'", 14},
-               {"'-4'", -4},
-               {"'abc'", 0},
-               {"''", 0},
-               {"'1e9'", std::nullopt},
-               {"'-40000'", std::nullopt},
-               {"' 40 grados'", 40}};
+    const char* entrada;             // the log entry
+  } casos[] = {
+      {"'12.5'", 12, "Guardando dato 5[769]= 12.5"},
+      {"'13.5'", 14, "Guardando dato 5[769]= 13.5"},
+      {"'-4.6'", -5, "Guardando dato 5[769]= -4.6"},
+      {"' 40\t'", 40, "Guardando dato 5[769]=  40\\t"},
+      {"'25e-1'", 2, "Guardando dato 5[769]= 25e-1"},
+      {"x'3235'", 25, "Guardando dato 5[769]= 25"},  // a BLOB
+      {"7.5", 8, "Guardando dato 5[769]= 7.5"},      // a REAL
+      {"'abc'", std::nullopt, "Valor no numerico 5 769 abc"},
+      {"''", std::nullopt, "Valor no numerico 5 769 "},
+      {"NULL", std::nullopt, "Valor no numerico 5 769 "},
+      {"'nan'", std::nullopt, "Valor no numerico 5 769 nan"},
+      {"'inf'", std::nullopt, "Valor no numerico 5 769 inf"},
+      {"'12,5'", std::nullopt, "Valor no numerico 5 769 12,5"},
+      {"' 40xyz'", std::nullopt, "Valor no numerico 5 769  40xyz"},
+      {"'12' || char(0) || '5'", std::nullopt, "Valor no numerico 5 769 12\\x005"},
+      {"'40' || char(13, 10)", std::nullopt, "Valor no numerico 5 769 40\\r\\n"},
+      {"x'31320035'", std::nullopt, "Valor no numerico 5 769 12\\x005"},
+      {"'1e9'", std::nullopt, "Valor fuera de rango 5[769]= 1e9"},
+      {"'-40000'", std::nullopt, "Valor fuera de rango 5[769]= -40000"},
+  };
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.texto);
+    SCOPED_TRACE(c.sql);
     planta.FijarRegistro(0, 5, 769, 999);
     planta.OlvidarTramas();
     motor.controles.TextDebug.clear();
-    Encolar("5", "769", c.texto);
+    Encolar("5", "769", c.sql);
     Procesar();
     EXPECT_EQ(planta.Registro(0, 5, 769), c.escrito.value_or(999));
     EXPECT_EQ(planta.Tramas(0).size(), c.escrito ? 1u : 0u);
-    std::string valor = std::string(c.texto).substr(1, strlen(c.texto) - 2);
-    EXPECT_EQ(Entradas(), (std::vector<std::string>{(c.escrito ? "Guardando dato 5[769]= "
-                                                               : "Valor fuera de rango 5[769]= ") +
-                                                    valor}));
+    EXPECT_EQ(Entradas(), std::vector<std::string>{c.entrada});
+    // Handled once and gone, whatever the value held.
     EXPECT_TRUE(Cola_().empty());
   }
 }
 
+TEST_F(Cola, AHandledRowDoesNotComeBack) {
+  Encolar("5", "769", "x'3132'");
+  Encolar("5", "876", "'3' || char(0)");
+  Procesar();
+  Encolar("5", "769", "'25'");
+  Procesar();
+  Procesar();
+  EXPECT_EQ(planta.Registro(0, 5, 769), 25);
+  EXPECT_EQ(Escritos(), (std::vector<int>{12, 25}));
+  EXPECT_TRUE(Cola_().empty());
+}
+
+TEST_F(Cola, EqualRowsAreAllWrittenInTheOrderQueued) {
+  for (const char* v : {"'5'", "'6'", "'5'"}) Encolar("5", "769", v);
+  bool encolada = false;
+  ui.alProcesar = [&] {
+    if (!encolada) {
+      encolada = true;
+      Encolar("5", "769", "'5'");
+      Encolar("5", "769", "'6'");
+    }
+  };
+  Procesar();
+  ui.alProcesar = nullptr;
+  EXPECT_EQ(Cola_(), (std::vector<std::string>{"5", "6"}));
+  Procesar();
+  EXPECT_EQ(Escritos(), (std::vector<int>{5, 6, 5, 5, 6}));
+  EXPECT_EQ(planta.Registro(0, 5, 769), 6);
+  EXPECT_TRUE(Cola_().empty());
+}
+
+TEST_F(Cola, ALongQueueLeavesTheLineToTheCycleAfterASecond) {
+  // Nobody answers at 9: every write waits out its whole reply window.
+  base.Sql(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+      "INSERT INTO zunelescrituras SELECT 9, 876, i FROM n");
+  Procesar();
+  EXPECT_FALSE(motor.estado.EscrituraEnCurso);
+  const size_t atendidas = planta.Tramas(0).size();
+  EXPECT_GE(atendidas, 1u);
+  EXPECT_LT(atendidas, 20u);  // 100 would take 17 s of reply windows alone
+  const auto quedan = Cola_();
+  ASSERT_EQ(quedan.size(), 100 - atendidas);
+  EXPECT_EQ(quedan.front(), std::to_string(atendidas + 1));  // the first rows went first
+  Procesar();
+  EXPECT_GT(planta.Tramas(0).size(), atendidas);
+  EXPECT_EQ(Cola_().size(), 100 - planta.Tramas(0).size());
+}
+
 TEST_F(Cola, AWriteWithoutAnswerIsReported) {
-  Encolar("255", "876", "'40'");  // line 1, slave 5
-  Encolar("9", "876", "'40'");    // nobody there
+  Encolar("255", "876", "'40'");     // line 1, slave 5
+  Encolar("9", "876", "'40'");       // nobody there
+  Encolar("'5abc'", "876", "'40'");  // not an address: nothing is sent to 5
   Procesar();
   EXPECT_EQ(planta.Registro(1, 5, 876), 40);
-  EXPECT_EQ(Entradas(), (std::vector<std::string>{"Guardando dato 9[876]= 40",
-                                                  "Escritura sin respuesta 9[876]= 40",
-                                                  "Guardando dato 255[876]= 40"}));
+  EXPECT_EQ(planta.Registro(0, 5, 876), 20);
+  EXPECT_EQ(Entradas(), (std::vector<std::string>{
+                            "Guardando dato 9[876]= 40", "Escritura sin respuesta 9[876]= 40",
+                            "Guardando dato 255[876]= 40", "Guardando dato 5abc[876]= 40",
+                            "Escritura sin respuesta 5abc[876]= 40"}));
   EXPECT_TRUE(Cola_().empty());
 }
 

@@ -70,6 +70,10 @@ class ServidorDeTamanos : public BaseDatos {
     reducida = true;
     return true;
   }
+  bool EjecutarConValores(const std::string&,
+                          const std::vector<std::optional<std::string>>&) override {
+    return false;
+  }
   std::unique_ptr<ResultadoConsulta> Consultar(const std::string& sql) override {
     consultas.push_back(sql);
     auto r = std::make_unique<Resultado>();

@@ -7,18 +7,6 @@
 namespace zunel {
 namespace {
 
-// Owns the flag for the whole pass: however the pass ends, the next tick may run it again.
-class EnCurso {
- public:
-  explicit EnCurso(bool& bandera) : bandera_(bandera) { bandera_ = true; }
-  ~EnCurso() { bandera_ = false; }
-  EnCurso(const EnCurso&) = delete;
-  EnCurso& operator=(const EnCurso&) = delete;
-
- private:
-  bool& bandera_;
-};
-
 // No queue is that long; the bound keeps a result that never ends from looping for ever.
 constexpr size_t kMaximoFilas = 100000;
 

@@ -30,6 +30,11 @@ class BaseQueLanza final : public BaseDatos {
     Paso();
     return real.Ejecutar(sql);
   }
+  bool EjecutarConValores(const std::string& sql,
+                          const std::vector<std::optional<std::string>>& valores) override {
+    Paso();
+    return real.EjecutarConValores(sql, valores);
+  }
   std::unique_ptr<ResultadoConsulta> Consultar(const std::string& sql) override {
     Paso();
     return real.Consultar(sql);

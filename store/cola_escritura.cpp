@@ -26,9 +26,10 @@ void ColaEscritura::ProcesarEscrituras() {
   try {
     Pasada();
   } catch (const std::exception& e) {
-    c_.registro.Registrar(e.what(), true);
+    c_.registro.Registrar(std::string("Falla inesperada en la cola de escritura: ") + e.what(),
+                          true);
   } catch (...) {
-    c_.registro.Registrar("Falla desconocida en la cola de escritura", true);
+    c_.registro.Registrar("Falla inesperada en la cola de escritura", true);
   }
 }
 

@@ -107,7 +107,9 @@ TEST_F(ColaFallas, AFaultAnywhereEndsThePassAndTheNextPassWrites) {
     ui.alProcesar = nullptr;
     EXPECT_FALSE(motor.estado.EscrituraEnCurso);
     EXPECT_EQ(planta.Registro(0, 5, 876), c.trasLaPrimera);
-    EXPECT_NE(motor.controles.TextDebug.find(") disco lleno\r\n"), std::string::npos)
+    EXPECT_NE(motor.controles.TextDebug.find(
+                  ") Falla inesperada en la cola de escritura: disco lleno\r\n"),
+              std::string::npos)
         << motor.controles.TextDebug;
     EXPECT_EQ(Contar(), 1u);  // nothing handled is lost
 

@@ -136,10 +136,13 @@ bool Simulador::Iniciar(const std::vector<OpcionesLinea>& lineas) {
     error_ = "simplanta: one or two lines";
     return false;
   }
+  // Every line exists before any thread starts: the threads look their line up in lineas_.
   for (const auto& opciones : lineas) {
     lineas_.push_back(std::make_unique<Linea>());
     lineas_.back()->opciones = opciones;
-    if (!ArrancarLinea(static_cast<int>(lineas_.size()) - 1)) {
+  }
+  for (size_t i = 0; i < lineas_.size(); ++i) {
+    if (!ArrancarLinea(static_cast<int>(i))) {
       Detener();
       return false;
     }

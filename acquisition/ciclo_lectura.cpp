@@ -76,10 +76,16 @@ void CicloAdquisicion::CicloLectura() {
   if (tabla.NumLecturas > 1) controles.ProgresoMaximo = tabla.NumLecturas - 1;
   d_.puertos.Estado.YaAvisado = false;
   int fallas = 0;
+  BalanceLineas balance;
 
   const int total = tabla.NumLecturas;
   for (int i = 0; i < total && i < TablaPuntos::kCapacidad; ++i) {
     Lectura& punto = tabla.Lecturas[i];
+    // Simulated points use no line.
+    const int linea = punto.DirModulo >= estado.ValorFalsoDesde
+                          ? -1
+                          : MaestroModbus::LineaDeDireccion(punto.DirModulo);
+    if (linea >= 0) ++balance.puntos[linea];
     const int16_t anterior = punto.Valor;
     punto.Valor = static_cast<int16_t>(d_.lector.LeerPunto(punto.DirModulo, punto.DirTipo, 1));
     Escalar(punto);
@@ -88,6 +94,7 @@ void CicloAdquisicion::CicloLectura() {
         punto.Valor = anterior;
       } else {
         ++fallas;
+        if (linea >= 0) ++balance.fallas[linea];
         if (i == 0) d_.puertos.AbrirPuerto(punto.DirModulo > 250 ? 1 : 0);
       }
       if (punto.Errores < INT16_MAX) ++punto.Errores;
@@ -121,6 +128,7 @@ void CicloAdquisicion::CicloLectura() {
     d_.registro.Registrar("No me pude conectar.. reconectando otra vez ", true);
     d_.puertos.MostrarEstado(2);
   } else {
+    d_.puertos.ReabrirCaidas(balance);
     if (d_.registro.GenerarLog()) {
       d_.registro.Registrar("Ok " + textoSegundos + " (seg). ---   Velocidad :" + textoVelocidad +
                                 " (SensoresxSeg). ---   Lectura :" + std::to_string(buenos) +

@@ -23,6 +23,14 @@ ResultadoTransaccion DeRespuesta(ResultadoRespuesta r) {
       return ResultadoTransaccion::Excepcion;
     case ResultadoRespuesta::Corta:
       return ResultadoTransaccion::Corta;
+    case ResultadoRespuesta::Sobrante:
+      return ResultadoTransaccion::Sobrante;
+    case ResultadoRespuesta::CrcIncorrecto:
+      return ResultadoTransaccion::CrcIncorrecto;
+    case ResultadoRespuesta::CuentaIncorrecta:
+      return ResultadoTransaccion::CuentaIncorrecta;
+    case ResultadoRespuesta::EcoIncorrecto:
+      return ResultadoTransaccion::EcoIncorrecto;
   }
   return ResultadoTransaccion::SinRespuesta;
 }
@@ -37,24 +45,43 @@ MaestroModbus::MaestroModbus(Puertos& puertos, Reloj& reloj, InterfazUsuario& ui
                              const EstadoCiclo& estado)
     : puertos_(puertos), reloj_(reloj), ui_(ui), estado_(estado) {}
 
-bool MaestroModbus::Separar(int32_t direccion, Destino& destino) {
+int MaestroModbus::LineaDeDireccion(int32_t direccion) {
   // Addresses above 500 do not fit the address byte of line 1; 0 would be a broadcast.
-  if (direccion < 1 || direccion > 500) return false;
-  destino.linea = direccion > 250 ? 1 : 0;
-  destino.esclavo = static_cast<uint8_t>(direccion > 250 ? direccion - 250 : direccion);
+  if (direccion < 1 || direccion > 500) return -1;
+  return direccion > 250 ? 1 : 0;
+}
+
+bool MaestroModbus::Separar(int32_t direccion, Destino& destino) {
+  destino.linea = LineaDeDireccion(direccion);
+  if (destino.linea < 0) return false;
+  destino.esclavo = static_cast<uint8_t>(destino.linea == 1 ? direccion - 250 : direccion);
   return true;
 }
 
-void MaestroModbus::EsperarSilencio(int linea) {
+std::chrono::microseconds MaestroModbus::Silencio(int linea) const {
   // RTU frames are delimited by 3.5 characters of silence; above 19200 baud a fixed 1.75 ms.
   ConfigSerie c = puertos_.Linea(linea).Config();
-  auto silencio = c.baudios > 19200
-                      ? std::chrono::microseconds(1750)
-                      : std::chrono::microseconds(35LL * c.BitsPorCaracter() * 100000 / c.baudios);
-  auto listo = finUltimaTrama_[linea] + silencio;
+  return c.baudios > 19200
+             ? std::chrono::microseconds(1750)
+             : std::chrono::microseconds(35LL * c.BitsPorCaracter() * 100000 / c.baudios);
+}
+
+void MaestroModbus::EsperarSilencio(int linea) {
+  auto listo = finUltimaTrama_[linea] + Silencio(linea);
   auto ahora = reloj_.Ahora();
   if (ahora < listo)
     reloj_.Dormir(std::chrono::duration_cast<std::chrono::microseconds>(listo - ahora));
+}
+
+void MaestroModbus::Escuchar(LineaSerie& l, std::vector<uint8_t>& respuesta, Reloj::Instante limite,
+                             std::chrono::microseconds tramo) {
+  while (true) {
+    auto resta = std::chrono::duration_cast<std::chrono::microseconds>(limite - reloj_.Ahora());
+    if (resta.count() <= 0) return;
+    const size_t antes = respuesta.size();
+    l.Leer(respuesta, antes + kMaximoTrama, std::min(resta, tramo));
+    if (respuesta.size() == antes) return;
+  }
 }
 
 ResultadoTransaccion MaestroModbus::Transaccion(int linea, const std::vector<uint8_t>& pedido,
@@ -69,21 +96,34 @@ ResultadoTransaccion MaestroModbus::Transaccion(int linea, const std::vector<uin
   l.DescartarEntrada();
   if (!l.Escribir(pedido)) {
     finUltimaTrama_[linea] = reloj_.Ahora();
+    lineaDudosa_[linea] = true;
     return ResultadoTransaccion::ErrorEscritura;
   }
   const auto limite = reloj_.Ahora() + ventana;
-  size_t necesarios = kLargoExcepcion;  // the shortest complete reply
-  while (true) {
-    auto resta = std::chrono::duration_cast<std::chrono::microseconds>(limite - reloj_.Ahora());
-    if (resta.count() <= 0) break;
-    l.Leer(respuesta, necesarios, resta);
-    if (respuesta.size() < necesarios) break;
-    size_t completo = LargoRespuesta(pedido, respuesta);
-    if (respuesta.size() >= completo) break;
-    necesarios = completo;
+  if (lineaDudosa_[linea]) {
+    // The reply that the last request did not get may land in this window, ahead of this
+    // one's and shaped like it: only a frame that comes alone in the whole window is taken.
+    Escuchar(l, respuesta, limite, ventana);
+  } else {
+    size_t necesarios = kLargoExcepcion;  // the shortest complete reply
+    while (true) {
+      auto resta = std::chrono::duration_cast<std::chrono::microseconds>(limite - reloj_.Ahora());
+      if (resta.count() <= 0) break;
+      l.Leer(respuesta, necesarios, resta);
+      if (respuesta.size() < necesarios) break;
+      size_t completo = LargoRespuesta(pedido, respuesta);
+      if (respuesta.size() >= completo) break;
+      necesarios = completo;
+    }
   }
+  const auto juicio = JuzgarRespuesta(pedido, respuesta);
+  const bool contestada =
+      juicio == ResultadoRespuesta::Correcta || juicio == ResultadoRespuesta::Excepcion;
+  // The rest of a bad frame must not become the start of the next reply; never past the window.
+  if (!contestada && !respuesta.empty()) Escuchar(l, respuesta, limite, Silencio(linea));
   finUltimaTrama_[linea] = reloj_.Ahora();
-  return DeRespuesta(JuzgarRespuesta(pedido, respuesta));
+  lineaDudosa_[linea] = !contestada;
+  return DeRespuesta(juicio);
 }
 
 int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,

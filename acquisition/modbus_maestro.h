@@ -26,6 +26,10 @@ enum class ResultadoTransaccion {
   OtraFuncion,
   Excepcion,
   Corta,
+  Sobrante,
+  CrcIncorrecto,
+  CuentaIncorrecta,
+  EcoIncorrecto,
 };
 
 class MaestroModbus {
@@ -46,6 +50,9 @@ class MaestroModbus {
 
   ResultadoTransaccion UltimoResultado() const { return ultimo_; }
 
+  // The line (0 or 1) that a configured address is polled on; -1 when no line can carry it.
+  static int LineaDeDireccion(int32_t direccion);
+
  private:
   struct Destino {
     int linea;
@@ -56,7 +63,11 @@ class MaestroModbus {
   ResultadoTransaccion Transaccion(int linea, const std::vector<uint8_t>& pedido,
                                    std::chrono::microseconds ventana,
                                    std::vector<uint8_t>& respuesta);
+  std::chrono::microseconds Silencio(int linea) const;
   void EsperarSilencio(int linea);
+  // Appends what arrives until a stretch of `tramo` brings nothing or `limite` has passed.
+  void Escuchar(LineaSerie& l, std::vector<uint8_t>& respuesta, Reloj::Instante limite,
+                std::chrono::microseconds tramo);
 
   Puertos& puertos_;
   Reloj& reloj_;
@@ -64,6 +75,8 @@ class MaestroModbus {
   const EstadoCiclo& estado_;
   ResultadoTransaccion ultimo_ = ResultadoTransaccion::Correcta;
   std::array<Reloj::Instante, 2> finUltimaTrama_{};
+  // The last transaction on the line ended without its reply, which may still be on its way.
+  std::array<bool, 2> lineaDudosa_{};
 };
 
 }  // namespace zunel

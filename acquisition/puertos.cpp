@@ -41,6 +41,14 @@ void Puertos::ReabrirPuerto(int linea) {
   MostrarApertura(linea);
 }
 
+void Puertos::ReabrirCaidas(const BalanceLineas& balance) {
+  for (int linea = 0; linea < 2; ++linea) {
+    const int puntos = balance.puntos[linea];
+    const bool fallaronTodos = puntos > 0 && balance.fallas[linea] == puntos;
+    if (fallaronTodos || !Linea(linea).EstaAbierta()) ReabrirPuerto(linea);
+  }
+}
+
 void Puertos::MostrarApertura(int linea) {
   auto& visible = controles_.Image3Visible;
   if (!Linea(linea).EstaAbierta()) {

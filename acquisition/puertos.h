@@ -21,6 +21,13 @@ struct EstadoPuertos {
   bool YaAvisado = false;  // the alarm box has been shown in this cycle
 };
 
+// What one cycle saw on each line: the points polled on it and how many of them failed.
+// Held failures are polled points but not failures.
+struct BalanceLineas {
+  std::array<int, 2> puntos{};
+  std::array<int, 2> fallas{};
+};
+
 // The device a port text names: a text starting with "/" is the path itself; otherwise its
 // leading number n is COMn, /dev/ttyS(n-1). Empty when it names no port (0, no number).
 std::string RutaPuerto(std::string_view textcom);
@@ -32,6 +39,9 @@ class Puertos {
 
   void AbrirPuerto(int linea);
   void ReabrirPuerto(int linea);
+  // After a cycle: every line that is closed, or on which every point failed, is reopened, so a
+  // line that came back (its modules powered again, its adapter replugged) is polled again.
+  void ReabrirCaidas(const BalanceLineas& balance);
   void ReiniciarDevCon();
   void MostrarEstado(int16_t estado);
   void AvisoDesconexion(std::string_view texto);

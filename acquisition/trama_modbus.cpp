@@ -1,6 +1,7 @@
 #include "acquisition/trama_modbus.h"
 
 #include <algorithm>
+#include <span>
 
 #include "acquisition/crc_modbus.h"
 
@@ -52,14 +53,27 @@ size_t LargoRespuesta(const std::vector<uint8_t>& pedido, const std::vector<uint
 ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido,
                                    const std::vector<uint8_t>& respuesta) {
   if (respuesta.empty()) return ResultadoRespuesta::SinRespuesta;
-  if (pedido.size() < 2 || respuesta[0] != pedido[0]) return ResultadoRespuesta::OtroEsclavo;
+  if (pedido.size() < 6 || respuesta[0] != pedido[0]) return ResultadoRespuesta::OtroEsclavo;
   if (respuesta.size() < 2) return ResultadoRespuesta::Corta;
-  if (respuesta[1] != pedido[1]) {
-    return respuesta[1] == (pedido[1] | 0x80) ? ResultadoRespuesta::Excepcion
-                                              : ResultadoRespuesta::OtraFuncion;
-  }
-  // The register sits in bytes 4 and 5.
-  if (respuesta.size() < 5) return ResultadoRespuesta::Corta;
+  const bool excepcion = respuesta[1] == (pedido[1] | 0x80);
+  if (respuesta[1] != pedido[1] && !excepcion) return ResultadoRespuesta::OtraFuncion;
+  const bool lectura = pedido[1] == kFuncionLeer;
+  const size_t cantidad = size_t{pedido[4]} << 8 | pedido[5];
+  // A read's byte count says where its CRC lies, so a wrong count is judged before the CRC.
+  // A read of no register carries no value.
+  if (!excepcion && lectura && respuesta.size() >= 3 &&
+      (cantidad == 0 || respuesta[2] != 2 * cantidad))
+    return ResultadoRespuesta::CuentaIncorrecta;
+  const size_t largo = LargoRespuesta(pedido, respuesta);
+  if (respuesta.size() < largo) return ResultadoRespuesta::Corta;
+  if (respuesta.size() > largo) return ResultadoRespuesta::Sobrante;
+  const auto crc = CrcModbus(std::span(respuesta).first(largo - 2));
+  if (crc[0] != respuesta[largo - 2] || crc[1] != respuesta[largo - 1])
+    return ResultadoRespuesta::CrcIncorrecto;
+  if (excepcion) return ResultadoRespuesta::Excepcion;
+  // A write reply echoes register and count: bytes 3 to 6 of the request.
+  if (!lectura && !std::equal(pedido.begin() + 2, pedido.begin() + 6, respuesta.begin() + 2))
+    return ResultadoRespuesta::EcoIncorrecto;
   return ResultadoRespuesta::Correcta;
 }
 

@@ -25,14 +25,19 @@ size_t LargoRespuesta(const std::vector<uint8_t>& pedido, const std::vector<uint
 
 // How a reply stands against its request. Device faults and link faults stay apart.
 enum class ResultadoRespuesta {
-  Correcta,      // echoes address and function and carries a register
-  SinRespuesta,  // nothing arrived
-  OtroEsclavo,   // first byte is not the request's address
-  OtraFuncion,   // right slave, other function (not an exception)
-  Excepcion,     // right slave, function | 0x80
-  Corta,         // echoes address and function but is too short to carry a register
+  Correcta,          // a whole frame: right CRC, and the byte count or the echo of the request
+  SinRespuesta,      // link: nothing arrived
+  OtroEsclavo,       // first byte is not the request's address
+  OtraFuncion,       // right slave, other function (not an exception)
+  Excepcion,         // device: a whole exception frame with a right CRC
+  Corta,             // fewer bytes than the frame needs
+  Sobrante,          // more bytes than one frame: another frame or noise came with it
+  CrcIncorrecto,     // link: the frame was damaged on the way
+  CuentaIncorrecta,  // a read reply whose byte count is not 2 x count
+  EcoIncorrecto,     // a write reply that echoes another register or count
 };
 
+// Only a reply that is exactly one whole, correct frame is Correcta.
 ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido,
                                    const std::vector<uint8_t>& respuesta);
 

@@ -123,6 +123,58 @@ TEST_F(Ciclo, FirstPointFailingReopensItsLine) {
   EXPECT_EQ(ui.icono, (carpeta / "ok.ico").string());
 }
 
+// Two modules on each line; the first point of the table is on line 0.
+class CicloDosLineas : public Ciclo {
+ protected:
+  CicloDosLineas() { conEnlaces = true; }
+  void SetUp() override {
+    Ciclo::SetUp();
+    for (int linea = 0; linea < 2; ++linea)
+      for (uint8_t esclavo = 1; esclavo <= 2; ++esclavo) {
+        planta.AgregarAnalogico(linea, esclavo, static_cast<int16_t>(100 * linea + esclavo));
+        AgregarPunto(static_cast<int16_t>(250 * linea + esclavo), 3);
+      }
+  }
+  bool LineaLeida(int linea) const {
+    const auto& l = motor.tabla.Lecturas;
+    return l[2 * linea].Valor == 100 * linea + 1 && l[2 * linea + 1].Valor == 100 * linea + 2;
+  }
+  void Silenciar(int linea, Falla falla) {
+    for (uint8_t esclavo = 1; esclavo <= 2; ++esclavo) planta.FijarFalla(linea, esclavo, falla);
+  }
+  // Cycles until line 1 reads good again, at most `maximo`; line 0 must read in every one.
+  int CiclosHastaLeerLaLinea1(int maximo) {
+    for (int ciclo = 1; ciclo <= maximo; ++ciclo) {
+      const int pedidos = planta.Pedidos(0, 1);
+      motor.ciclo.CicloLectura();
+      EXPECT_TRUE(LineaLeida(0)) << "cycle " << ciclo;
+      EXPECT_GT(planta.Pedidos(0, 1), pedidos) << "cycle " << ciclo;
+      if (LineaLeida(1)) return ciclo;
+    }
+    return maximo + 1;
+  }
+};
+
+TEST_F(CicloDosLineas, ALineWhoseModulesLosePowerIsReadAgainWhenTheyReturn) {
+  motor.ciclo.CicloLectura();
+  ASSERT_TRUE(LineaLeida(0) && LineaLeida(1));
+  Silenciar(1, Falla::Silencio);
+  EXPECT_EQ(CiclosHastaLeerLaLinea1(3), 4);
+  EXPECT_EQ(motor.estado.Reconexiones, 0);
+  Silenciar(1, Falla::Ninguna);
+  EXPECT_LE(CiclosHastaLeerLaLinea1(3), 3);
+}
+
+TEST_F(CicloDosLineas, AReplugggedAdapterIsOpenedAgain) {
+  motor.ciclo.CicloLectura();
+  ASSERT_TRUE(LineaLeida(0) && LineaLeida(1));
+  ASSERT_TRUE(simulador.Reconectar(1)) << simulador.Error();
+  const int pedidos = planta.Pedidos(1, 1);
+  EXPECT_LE(CiclosHastaLeerLaLinea1(3), 3);
+  EXPECT_GT(planta.Pedidos(1, 1), pedidos);
+  EXPECT_TRUE(linea1.EstaAbierta());
+}
+
 TEST_F(Ciclo, ShowsStatisticsAndTheTemperatureLine) {
   planta.AgregarAnalogico(0, 1, 215);
   planta.AgregarDigital(0, 2, 1);

@@ -82,6 +82,50 @@ TEST_F(Maestro, ALateReplyDoesNotSpoilTheNextTransaction) {
   EXPECT_EQ(motor.maestro.LeerRegistro(5, 257, 1, respuesta), 2);
 }
 
+TEST_F(Maestro, OnlyAWholeCorrectFrameIsStored) {
+  struct Caso {
+    Falla falla;
+    ResultadoTransaccion resultado;
+  } casos[] = {
+      {Falla::CrcMalo, ResultadoTransaccion::CrcIncorrecto},
+      {Falla::CuentaMala, ResultadoTransaccion::CuentaIncorrecta},
+      {Falla::RuidoAntes, ResultadoTransaccion::OtroEsclavo},
+      {Falla::Excepcion, ResultadoTransaccion::Excepcion},
+      {Falla::Basura, ResultadoTransaccion::OtroEsclavo},
+  };
+  planta.AgregarAnalogico(0, 5, 777);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(static_cast<int>(c.falla));
+    planta.FijarFalla(0, 5, c.falla, 1);
+    EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), -555);
+    EXPECT_EQ(motor.maestro.UltimoResultado(), c.resultado);
+    EXPECT_EQ(Avisos(), (std::vector<std::string>{"Lectura incorrecta Buffer no Corresponde 5"}));
+    // What is left of the bad frame does not spoil the next reply.
+    EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 777);
+  }
+}
+
+TEST_F(Maestro, AWriteCountsOnlyWithAWholeEcho) {
+  planta.AgregarControlador(0, 7, 50, 20);
+  planta.FijarFalla(0, 7, Falla::CrcMalo, 1);
+  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, 30, respuesta), -555);
+  EXPECT_EQ(motor.maestro.UltimoResultado(), ResultadoTransaccion::CrcIncorrecto);
+  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, 31, respuesta), 0x6C00);
+  EXPECT_EQ(planta.Registro(0, 7, 876), 31);
+}
+
+TEST_F(Maestro, AReplyToThePreviousRequestIsNotTakenForThisOne) {
+  // Value and status differ, so a status read that took the value's reply would show it.
+  planta.AgregarAnalogico(0, 5, 215, 2);
+  planta.FijarFalla(0, 5, Falla::Lenta, 1);
+  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), -555);
+  // The value's reply lands in this window, shaped like the status's: it must not count.
+  const int32_t estado = motor.maestro.LeerRegistro(5, 257, 1, respuesta);
+  EXPECT_TRUE(estado == -555 || estado == 2) << estado;
+  EXPECT_EQ(motor.maestro.LeerRegistro(5, 257, 1, respuesta), 2);
+  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
+}
+
 TEST_F(Maestro, WindowEventsRunOnlyAfterTheReplyIsIn) {
   planta.AgregarAnalogico(0, 5, 215);
   planta.AgregarControlador(0, 7, 50, 20);

@@ -7,11 +7,20 @@
 #include "acquisition/modbus_maestro.h"
 #include "tests/support/fakes.h"
 #include "tests/support/linea_falsa.h"
+#include "tests/support/tramas_prueba.h"
 
 namespace zunel {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using prueba::Bytes;
+using prueba::ConCrc;
+using prueba::operator+;
+
+Bytes CrcDanado(Bytes trama) {
+  trama = ConCrc(std::move(trama));
+  trama[trama.size() - 2] ^= 0x10;
+  return trama;
+}
 
 struct RespuestasPrueba : ::testing::Test {
   RespuestasPrueba() {
@@ -44,6 +53,8 @@ struct RespuestasPrueba : ::testing::Test {
   }
 };
 
+constexpr const char* kBuffer = "Lectura incorrecta Buffer no Corresponde 5";
+
 TEST_F(RespuestasPrueba, JudgesRepliesAsTheMasterMust) {
   struct Caso {
     const char* nombre;
@@ -51,22 +62,22 @@ TEST_F(RespuestasPrueba, JudgesRepliesAsTheMasterMust) {
     int32_t valor;
     const char* mensaje;
   } casos[] = {
-      {"good", {5, 3, 2, 0x00, 0xD7, 0, 0}, 215, ""},
-      {"FF FF", {5, 3, 2, 0xFF, 0xFF, 0, 0}, -1, ""},
-      {"75 31 over the top",
-       {5, 3, 2, 0x75, 0x31, 0, 0},
-       30000,
+      {"good", ConCrc({5, 3, 2, 0x00, 0xD7}), 215, ""},
+      {"FF FF", ConCrc({5, 3, 2, 0xFF, 0xFF}), -1, ""},
+      {"75 31 over the top", ConCrc({5, 3, 2, 0x75, 0x31}), 30000,
        "Lectura fuera de escala 5 = 30000"},
-      {"80 00 under the bottom",
-       {5, 3, 2, 0x80, 0x00, 0, 0},
-       -30000,
+      {"80 00 under the bottom", ConCrc({5, 3, 2, 0x80, 0x00}), -30000,
        "Lectura fuera de escala 5 = -30000"},
-      {"-555 from the device", {5, 3, 2, 0xFD, 0xD5, 0, 0}, -555, ""},
-      {"exception", {5, 0x83, 2, 0, 0}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
-      {"other slave", {6, 3, 2, 0, 1, 0, 0}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
-      {"silent", {}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
-      {"echo but four bytes", {5, 3, 2, 0}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
-      {"echo but two bytes", {5, 3}, -555, "Lectura incorrecta Buffer no Corresponde 5"},
+      {"-555 from the device", ConCrc({5, 3, 2, 0xFD, 0xD5}), -555, ""},
+      {"wrong CRC", CrcDanado({5, 3, 2, 0x03, 0x09}), -555, kBuffer},
+      {"no CRC", {5, 3, 2, 0x03, 0x09}, -555, kBuffer},
+      {"byte count of two registers", ConCrc({5, 3, 4, 0x03, 0x09, 0, 0}), -555, kBuffer},
+      {"exception", ConCrc({5, 0x83, 2}), -555, kBuffer},
+      {"exception with a wrong CRC", CrcDanado({5, 0x83, 2}), -555, kBuffer},
+      {"other slave", ConCrc({6, 3, 2, 0, 1}), -555, kBuffer},
+      {"silent", {}, -555, kBuffer},
+      {"echo but four bytes", {5, 3, 2, 0}, -555, kBuffer},
+      {"echo but two bytes", {5, 3}, -555, kBuffer},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -75,13 +86,48 @@ TEST_F(RespuestasPrueba, JudgesRepliesAsTheMasterMust) {
   }
 }
 
+TEST_F(RespuestasPrueba, AfterAnUnansweredRequestOnlyAFrameAloneInItsWindowCounts) {
+  const Bytes anterior = ConCrc({5, 3, 2, 0, 1}), propia = ConCrc({5, 3, 2, 0, 2});
+  // With the line at rest, a whole frame ends the wait at once.
+  l0.respuestas = {propia, anterior};
+  EXPECT_EQ(maestro.LeerRegistro(5, 256, 1, respuesta), 2);
+  l0.respuestas.clear();
+
+  EXPECT_EQ(Leer({}), -555);
+  // The reply the silent request was owed comes in front of this one's.
+  l0.respuestas = {anterior, propia};
+  EXPECT_EQ(maestro.LeerRegistro(5, 256, 1, respuesta), -555);
+  EXPECT_EQ(maestro.UltimoResultado(), ResultadoTransaccion::Sobrante);
+  EXPECT_EQ(Leer(propia), 2);
+  EXPECT_EQ(Leer(propia), 2);
+}
+
+TEST_F(RespuestasPrueba, AWriteCountsOnlyWhenItsEchoIsWhole) {
+  struct Caso {
+    const char* nombre;
+    Bytes respuesta;
+    int32_t resultado;
+  } casos[] = {
+      {"echo", ConCrc({5, 16, 3, 0x6C, 0, 1}), 0x6C00},
+      {"echo of another register", ConCrc({5, 16, 3, 0x01, 0, 1}), -555},
+      {"echo of another count", ConCrc({5, 16, 3, 0x6C, 0, 2}), -555},
+      {"echo with a wrong CRC", CrcDanado({5, 16, 3, 0x6C, 0, 1}), -555},
+      {"exception", ConCrc({5, 0x90, 2}), -555},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    l0.respuestas = {c.respuesta};
+    EXPECT_EQ(maestro.EscribirRegistro(5, 876, 1, 9, respuesta), c.resultado);
+    l0.respuestas.clear();
+  }
+}
+
 TEST_F(RespuestasPrueba, StaleInputIsDroppedBeforeEachRequest) {
   int antes = l0.descartes;
   // An oversized reply: its unread rest must not become the next reply.
-  Bytes larga{5, 3, 2, 0, 10, 0, 0};
-  larga.insert(larga.end(), 50, 0x05);
+  Bytes larga = ConCrc({5, 3, 2, 0, 10}) + Bytes(50, 0x05);
   EXPECT_EQ(Leer(larga), 10);
-  EXPECT_EQ(Leer({5, 3, 2, 0, 20, 0, 0}), 20);
+  EXPECT_EQ(Leer(ConCrc({5, 3, 2, 0, 20})), 20);
   EXPECT_EQ(l0.descartes - antes, 2);
 }
 
@@ -93,7 +139,7 @@ TEST_F(RespuestasPrueba, AddressesThatNoLineCanCarrySendNothing) {
     EXPECT_EQ(maestro.EscribirRegistro(direccion, 876, 1, 5, respuesta), -555);
     EXPECT_EQ(l0.escritos.size() + l1.escritos.size(), escritos);
   }
-  l1.respuestas.push_back({250, 3, 2, 0, 7, 0, 0});
+  l1.respuestas.push_back(ConCrc({250, 3, 2, 0, 7}));
   EXPECT_EQ(maestro.LeerRegistro(500, 256, 1, respuesta), 7);
   EXPECT_EQ(l1.escritos.back()[0], 250);
 }
@@ -102,7 +148,7 @@ TEST_F(RespuestasPrueba, RandomTruncatedAndOversizedRepliesNeverBreakTheReadPath
   LectorPuntos lector{maestro, puertos};
   std::mt19937 azar(20261218);
   std::uniform_int_distribution<int> byte(0, 255), largo(0, 300), tipo(0, 5);
-  const Bytes buena{5, 3, 2, 0x00, 0xD7, 0x00, 0x00};
+  const Bytes buena = ConCrc({5, 3, 2, 0x00, 0xD7});
   for (int i = 0; i < 5000; ++i) {
     Bytes r;
     switch (i % 4) {

@@ -4,11 +4,14 @@
 
 #include "acquisition/crc_modbus.h"
 #include "acquisition/trama_modbus.h"
+#include "tests/support/tramas_prueba.h"
 
 namespace zunel {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using prueba::Bytes;
+using prueba::ConCrc;
+using prueba::operator+;
 
 TEST(CrcModbus, MatchesPublishedVectors) {
   struct Caso {
@@ -57,25 +60,59 @@ TEST(TramaModbus, ReplyLengths) {
   EXPECT_EQ(LargoRespuesta(TramaEscritura(1, 876, 1, 5), {0x01}), 8u);
 }
 
-TEST(TramaModbus, JudgesReplies) {
-  Bytes pedido = TramaLectura(5, 256, 1);
+Bytes CrcDanado(Bytes trama) {
+  trama = ConCrc(std::move(trama));
+  trama.back() ^= 0x01;
+  return trama;
+}
+
+TEST(TramaModbus, OnlyAWholeCorrectFrameIsAReply) {
+  const Bytes leer = TramaLectura(5, 256, 1), leerDos = TramaLectura(5, 256, 2);
+  const Bytes escribir = TramaEscritura(7, 876, 1, -1);
   struct Caso {
     const char* nombre;
+    const Bytes& pedido;
     Bytes respuesta;
     ResultadoRespuesta esperado;
   } casos[] = {
-      {"good", {5, 3, 2, 0x00, 0xD7, 0, 0}, ResultadoRespuesta::Correcta},
-      {"good without CRC", {5, 3, 2, 0x00, 0xD7}, ResultadoRespuesta::Correcta},
-      {"empty", {}, ResultadoRespuesta::SinRespuesta},
-      {"other slave", {6, 3, 2, 0, 1, 0, 0}, ResultadoRespuesta::OtroEsclavo},
-      {"exception", {5, 0x83, 2, 0, 0}, ResultadoRespuesta::Excepcion},
-      {"other function", {5, 4, 2, 0, 1, 0, 0}, ResultadoRespuesta::OtraFuncion},
-      {"address only", {5}, ResultadoRespuesta::Corta},
-      {"four bytes", {5, 3, 2, 0}, ResultadoRespuesta::Corta},
+      {"read", leer, ConCrc({5, 3, 2, 0x00, 0xD7}), ResultadoRespuesta::Correcta},
+      {"read of two", leerDos, ConCrc({5, 3, 4, 0, 1, 0, 2}), ResultadoRespuesta::Correcta},
+      {"read, wrong CRC", leer, CrcDanado({5, 3, 2, 0x00, 0xD7}),
+       ResultadoRespuesta::CrcIncorrecto},
+      {"read, no CRC", leer, {5, 3, 2, 0x00, 0xD7}, ResultadoRespuesta::Corta},
+      {"read, zero CRC", leer, {5, 3, 2, 0x00, 0xD7, 0, 0}, ResultadoRespuesta::CrcIncorrecto},
+      {"read, byte count of two registers", leer, ConCrc({5, 3, 4, 0, 1, 0, 2}),
+       ResultadoRespuesta::CuentaIncorrecta},
+      {"read of two, byte count of one", leerDos, ConCrc({5, 3, 2, 0, 1}),
+       ResultadoRespuesta::CuentaIncorrecta},
+      {"read, byte count 0", leer, ConCrc({5, 3, 0}), ResultadoRespuesta::CuentaIncorrecta},
+      {"read, a byte after the frame", leer, ConCrc({5, 3, 2, 0x00, 0xD7}) + Bytes{0},
+       ResultadoRespuesta::Sobrante},
+      {"read, two frames", leer, ConCrc({5, 3, 2, 0, 1}) + ConCrc({5, 3, 2, 0, 2}),
+       ResultadoRespuesta::Sobrante},
+      {"read, noise in front", leer, Bytes{0xFF} + ConCrc({5, 3, 2, 0x00, 0xD7}),
+       ResultadoRespuesta::OtroEsclavo},
+      {"write echo", escribir, ConCrc({7, 16, 3, 0x6C, 0, 1}), ResultadoRespuesta::Correcta},
+      {"write echo, wrong CRC", escribir, CrcDanado({7, 16, 3, 0x6C, 0, 1}),
+       ResultadoRespuesta::CrcIncorrecto},
+      {"write echo of another register", escribir, ConCrc({7, 16, 3, 1, 0, 1}),
+       ResultadoRespuesta::EcoIncorrecto},
+      {"write echo of another count", escribir, ConCrc({7, 16, 3, 0x6C, 0, 2}),
+       ResultadoRespuesta::EcoIncorrecto},
+      {"exception", leer, ConCrc({5, 0x83, 2}), ResultadoRespuesta::Excepcion},
+      {"exception, wrong CRC", leer, CrcDanado({5, 0x83, 2}), ResultadoRespuesta::CrcIncorrecto},
+      {"exception to a write", escribir, ConCrc({7, 0x90, 2}), ResultadoRespuesta::Excepcion},
+      {"exception to a write, wrong CRC", escribir, CrcDanado({7, 0x90, 2}),
+       ResultadoRespuesta::CrcIncorrecto},
+      {"empty", leer, {}, ResultadoRespuesta::SinRespuesta},
+      {"other slave", leer, ConCrc({6, 3, 2, 0, 1}), ResultadoRespuesta::OtroEsclavo},
+      {"other function", leer, ConCrc({5, 4, 2, 0, 1}), ResultadoRespuesta::OtraFuncion},
+      {"address only", leer, {5}, ResultadoRespuesta::Corta},
+      {"four bytes", leer, {5, 3, 2, 0}, ResultadoRespuesta::Corta},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    EXPECT_EQ(JuzgarRespuesta(pedido, c.respuesta), c.esperado);
+    EXPECT_EQ(JuzgarRespuesta(c.pedido, c.respuesta), c.esperado);
   }
   EXPECT_EQ(PrimerRegistro({5, 3, 2, 0xFF, 0xFF}), 0xFFFF);
 }

@@ -28,9 +28,12 @@ struct PasosContados : PasosCiclo {
 class PlantaEnLinea : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(simulador.Iniciar({{baudios, std::chrono::microseconds(2000), ""},
-                                   {baudios, std::chrono::microseconds(2000), ""}}));
-    motor.controles.Textcom = {simulador.RutaEsclava(0), simulador.RutaEsclava(1)};
+    const std::string enlace0 = conEnlaces ? (carpeta / "linea0").string() : "";
+    const std::string enlace1 = conEnlaces ? (carpeta / "linea1").string() : "";
+    ASSERT_TRUE(simulador.Iniciar({{baudios, std::chrono::microseconds(2000), enlace0},
+                                   {baudios, std::chrono::microseconds(2000), enlace1}}));
+    motor.controles.Textcom = {conEnlaces ? enlace0 : simulador.RutaEsclava(0),
+                               conEnlaces ? enlace1 : simulador.RutaEsclava(1)};
     motor.controles.Textcomcfg = {Ajustes(), Ajustes()};
     motor.estado.ValorFalsoDesde = 9999;
     motor.puertos.Estado.EstadoIconos = -1;
@@ -59,6 +62,9 @@ class PlantaEnLinea : public ::testing::Test {
   }
 
   int baudios = 19200;  // a fixture may set it in its constructor
+  // The lines opened by symlinks, as an installer names an adapter, so that one can be
+  // replugged (simulador.Reconectar) and found again at the same path.
+  bool conEnlaces = false;
   simplanta::Planta planta;
   simplanta::Simulador simulador{planta};
   LineaSerieQt linea0, linea1;

@@ -12,8 +12,8 @@
 #include <memory>
 #include <thread>
 
-#include "acquisition/crc_modbus.h"
 #include "tests/support/carpeta_temporal.h"
+#include "tests/support/tramas_prueba.h"
 #include "tools/simplanta/configuracion.h"
 #include "tools/simplanta/planta.h"
 #include "tools/simplanta/simulador.h"
@@ -22,20 +22,11 @@ namespace simplanta {
 namespace {
 
 using namespace std::chrono_literals;
-using Bytes = std::vector<uint8_t>;
+using zunel::prueba::Bytes;
+using zunel::prueba::ConCrc;
+using zunel::prueba::operator+;
 using Reloj = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-
-Bytes ConCrc(Bytes trama) {
-  auto crc = zunel::CrcModbus(trama);
-  trama.insert(trama.end(), crc.begin(), crc.end());
-  return trama;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
 
 Bytes Texto(const char* s) {
   return Bytes(s, s + std::char_traits<char>::length(s));
@@ -59,6 +50,11 @@ class Puerto {
     if (fd_ >= 0) close(fd_);
   }
   bool Abierto() const { return fd_ >= 0; }
+  // The other end has gone, as when an adapter is pulled out.
+  bool Colgado() const {
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR)) != 0;
+  }
 
   void Enviar(const Bytes& bytes) {
     ASSERT_EQ(write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -191,20 +187,28 @@ TEST_F(SimplantaEnLinea, FindsFramesInWhateverArrives) {
 }
 
 TEST_F(SimplantaEnLinea, MisbehavesAsAsked) {
+  const Bytes buena = ConCrc({5, 3, 2, 0, 0xD7});
+  Bytes crcMalo = buena;
+  crcMalo.back() ^= 0x5A;
   struct Caso {
     const char* nombre;
     Falla falla;
-    uint8_t registro;  // low byte of 256 + n
-    Bytes respuesta;   // without CRC; none when empty
+    uint8_t registro;       // low byte of 256 + n
+    Bytes respuesta;        // as it arrives; none when empty
+    milliseconds demora{};  // the reply starts no earlier
   } casos[] = {
-      {"none", Falla::Ninguna, 0, {5, 3, 2, 0, 0xD7}},
+      {"none", Falla::Ninguna, 0, buena},
       {"silent", Falla::Silencio, 0, {}},
-      {"late", Falla::Tarde, 0, {5, 3, 2, 0, 0xD7}},
-      {"exception", Falla::Excepcion, 0, {5, 0x83, 4}},
-      {"wrong address", Falla::OtraDireccion, 0, {6, 3, 2, 0, 0xD7}},
-      {"status 3", Falla::Estado3, 1, {5, 3, 2, 0, 3}},
-      {"status 3 leaves the value alone", Falla::Estado3, 0, {5, 3, 2, 0, 0xD7}},
-      {"out of range", Falla::FueraDeRango, 0, {5, 3, 2, 0x75, 0x31}},
+      {"late", Falla::Tarde, 0, buena, kDemoraTarde},
+      {"slow", Falla::Lenta, 0, buena, kDemoraLenta},
+      {"exception", Falla::Excepcion, 0, ConCrc({5, 0x83, 4})},
+      {"wrong address", Falla::OtraDireccion, 0, ConCrc({6, 3, 2, 0, 0xD7})},
+      {"status 3", Falla::Estado3, 1, ConCrc({5, 3, 2, 0, 3})},
+      {"status 3 leaves the value alone", Falla::Estado3, 0, buena},
+      {"out of range", Falla::FueraDeRango, 0, ConCrc({5, 3, 2, 0x75, 0x31})},
+      {"bad CRC", Falla::CrcMalo, 0, crcMalo},
+      {"bad count", Falla::CuentaMala, 0, ConCrc({5, 3, 4, 0, 0xD7, 0, 0})},
+      {"noise before", Falla::RuidoAntes, 0, Bytes(kRuido.begin(), kRuido.end()) + buena},
       {"garbage", Falla::Basura, 0, {}},
   };
   for (const auto& c : casos) {
@@ -218,12 +222,77 @@ TEST_F(SimplantaEnLinea, MisbehavesAsAsked) {
       EXPECT_NE(r.bytes[0], 5);
       continue;
     }
-    EXPECT_EQ(r.bytes, c.respuesta.empty() ? Bytes{} : ConCrc(c.respuesta));
-    // Past the master's windows; the sleep never ends early, so this bound is safe.
-    if (c.falla == Falla::Tarde && !r.llegadas.empty()) {
-      EXPECT_GE(r.llegadas.front() - antes, kDemoraTarde);
+    EXPECT_EQ(r.bytes, c.respuesta);
+    // The sleep never ends early, so this bound is safe.
+    if (!r.llegadas.empty()) {
+      EXPECT_GE(r.llegadas.front() - antes, c.demora);
     }
   }
+}
+
+TEST(SimplantaFallas, EachKindHasItsName) {
+  const Bytes pedido = ConCrc({5, 3, 1, 0, 0, 1});
+  const Bytes buena = ConCrc({5, 3, 2, 0, 0xD7});
+  struct Caso {
+    const char* nombre;
+    Bytes respuesta;
+    milliseconds demora{};
+  } casos[] = {
+      {"none", buena},
+      {"late", buena, kDemoraTarde},
+      {"slow", buena, kDemoraLenta},
+      {"exception", ConCrc({5, 0x83, 4})},
+      {"bad-count", ConCrc({5, 3, 4, 0, 0xD7, 0, 0})},
+      {"noise-before", Bytes{0xFF, 0x00, 0xFF} + buena},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Planta planta;
+    Configuracion config;
+    std::string error;
+    ASSERT_TRUE(AplicarDeclaracion("analog", "0:5=215", planta, config, error)) << error;
+    ASSERT_TRUE(AplicarDeclaracion("fault", std::string("0:5:") + c.nombre, planta, config, error))
+        << error;
+    const auto r = planta.Atender(0, pedido);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->bytes, c.respuesta);
+    EXPECT_EQ(r->demora, c.demora);
+  }
+  // A damaged CRC is all that bad-crc changes.
+  Planta planta;
+  Configuracion config;
+  std::string error;
+  ASSERT_TRUE(AplicarDeclaracion("analog", "0:5=215", planta, config, error));
+  ASSERT_TRUE(AplicarDeclaracion("fault", "0:5:bad-crc", planta, config, error));
+  const auto r = planta.Atender(0, pedido);
+  ASSERT_TRUE(r.has_value());
+  ASSERT_EQ(r->bytes.size(), buena.size());
+  EXPECT_TRUE(std::equal(buena.begin(), buena.end() - 1, r->bytes.begin()));
+  EXPECT_NE(r->bytes.back(), buena.back());
+}
+
+TEST(SimplantaReconectar, AReplugGivesANewDeviceUnderTheSameLink) {
+  zunel::prueba::CarpetaTemporal carpeta;
+  const std::string enlace = (carpeta / "com2").string();
+  Planta planta;
+  planta.AgregarAnalogico(1, 8, 99);
+  Simulador simulador(planta);
+  ASSERT_TRUE(simulador.Iniciar({{115200, 0us, ""}, {115200, 0us, enlace}})) << simulador.Error();
+  const std::string antes0 = simulador.RutaEsclava(0), antes1 = simulador.RutaEsclava(1);
+  const Bytes pedido = ConCrc({8, 3, 1, 0, 0, 1}), respuesta = ConCrc({8, 3, 2, 0, 99});
+  Puerto viejo(enlace);
+  ASSERT_TRUE(viejo.Abierto());
+  EXPECT_EQ(viejo.Transaccion(pedido), respuesta);
+
+  ASSERT_TRUE(simulador.Reconectar(1)) << simulador.Error();
+  EXPECT_EQ(simulador.RutaEsclava(0), antes0);  // the other line is left alone
+  EXPECT_EQ(std::filesystem::read_symlink(enlace).string(), simulador.RutaEsclava(1));
+  EXPECT_NE(simulador.RutaEsclava(1), antes1);
+  EXPECT_TRUE(viejo.Colgado());
+  Puerto nuevo(enlace);
+  ASSERT_TRUE(nuevo.Abierto());
+  EXPECT_EQ(nuevo.Transaccion(pedido), respuesta);
+  EXPECT_FALSE(simulador.Reconectar(2));
 }
 
 TEST_F(SimplantaEnLinea, ALimitedFaultClearsItself) {
@@ -385,6 +454,16 @@ TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
     EXPECT_EQ(puerto.Transaccion(ConCrc({2, 3, 1, 0, 0, 1})), ConCrc({2, 0x83, 4}));
     EXPECT_EQ(puerto.Transaccion(ConCrc({2, 3, 1, 0, 0, 2})), ConCrc({2, 3, 4, 0xFF, 0xF9, 0, 2}));
     EXPECT_EQ(puerto.Transaccion(ConCrc({3, 3, 5, 0, 0, 1})), ConCrc({3, 3, 2, 0, 1}));
+  }
+  // SIGUSR1 replugs line 0: a new device under the same link, announced as at the start.
+  kill(pid, SIGUSR1);
+  const std::string otra = PrimeraLinea(tubo[0]);
+  ASSERT_EQ(otra.rfind("line 0: /dev/", 0), 0u) << otra;
+  EXPECT_EQ(std::filesystem::read_symlink(enlace).string(), otra.substr(8, otra.find('\n') - 8));
+  {
+    Puerto puerto(enlace);
+    ASSERT_TRUE(puerto.Abierto());
+    EXPECT_EQ(puerto.Transaccion(ConCrc({1, 3, 1, 0, 0, 1})), ConCrc({1, 3, 2, 0, 101}));
   }
   kill(pid, SIGTERM);
   int estado = 0;

@@ -11,6 +11,9 @@ It creates one pseudo-terminal per plant line (line 0, and line 1 when asked for
 the start, and prints for each the device that the Modbus master opens:
   line 0: /dev/pts/5
 Then it answers requests until SIGINT or SIGTERM, and removes the links it made.
+SIGUSR1 (line 0) or SIGUSR2 (line 1) replugs a line, as a USB adapter pulled out and put
+back: its pty is closed, so a master that holds it open sees the device go away, and a new
+one is made under the same --lineL symlink; the new device is printed as at the start.
 
 Lines
   --line0 LINK, --line1 LINK   also make a symlink LINK to that line's device (an old
@@ -46,6 +49,12 @@ Faults (per slave; COUNT limits a fault to that slave's next COUNT requests, def
         garbage       random bytes of the reply's length, first byte not the address
         status3       register 257 reads 3
         out-of-range  register 256 reads 30001
+        bad-crc       the correct reply with a damaged CRC
+        bad-count     a read reply of one register more than asked (byte count and an extra
+                      register 0), with a right CRC
+        noise-before  the bytes FF 00 FF just in front of the correct reply
+        slow          the correct reply, starting 100 ms after the request: past a 70 ms
+                      read window, inside the next request's
 
   --config FILE   read statements from FILE, in order with the options
   --help          this text

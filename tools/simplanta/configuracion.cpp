@@ -17,7 +17,11 @@ const std::map<std::string, Falla> kFallas = {{"none", Falla::Ninguna},
                                               {"wrong-address", Falla::OtraDireccion},
                                               {"garbage", Falla::Basura},
                                               {"status3", Falla::Estado3},
-                                              {"out-of-range", Falla::FueraDeRango}};
+                                              {"out-of-range", Falla::FueraDeRango},
+                                              {"bad-crc", Falla::CrcMalo},
+                                              {"bad-count", Falla::CuentaMala},
+                                              {"noise-before", Falla::RuidoAntes},
+                                              {"slow", Falla::Lenta}};
 
 std::string Recortar(const std::string& s) {
   const auto a = s.find_first_not_of(" \t\r\n");

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   // Blocked before any thread starts, so every thread inherits the mask and sigwait gets them.
   sigset_t senales;
   sigemptyset(&senales);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&senales, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2}) sigaddset(&senales, s);
   pthread_sigmask(SIG_BLOCK, &senales, nullptr);
 
   Simulador simulador(planta);
@@ -71,12 +71,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", simulador.Error().c_str());
     return 1;
   }
-  for (size_t i = 0; i < config.Lineas().size(); ++i)
-    std::printf("line %zu: %s\n", i, simulador.RutaEsclava(static_cast<int>(i)).c_str());
-  std::fflush(stdout);
+  auto anunciar = [&](int linea) {
+    std::printf("line %d: %s\n", linea, simulador.RutaEsclava(linea).c_str());
+    std::fflush(stdout);
+  };
+  const int lineas = static_cast<int>(config.Lineas().size());
+  for (int i = 0; i < lineas; ++i) anunciar(i);
 
+  // SIGUSR1 and SIGUSR2 replug line 0 and line 1; any other signal ends the program.
   int senal = 0;
-  sigwait(&senales, &senal);
+  while (sigwait(&senales, &senal) == 0 && (senal == SIGUSR1 || senal == SIGUSR2)) {
+    const int linea = senal == SIGUSR1 ? 0 : 1;
+    if (linea >= lineas) continue;
+    if (simulador.Reconectar(linea))
+      anunciar(linea);
+    else
+      std::fprintf(stderr, "%s\n", simulador.Error().c_str());
+  }
   simulador.Detener();
   if (registro) std::fclose(registro);
   return 0;

@@ -181,16 +181,21 @@ std::optional<Respuesta> Planta::Atender(int linea, std::span<const uint8_t> ped
   if (it == l.dispositivos.end()) {
     if (!l.gateway || direccion == 0) return std::nullopt;
     // A gateway in front of the line answers for a device that is not there.
-    Respuesta r{Excepcion(direccion, pedido[1], kDestinoSinRespuesta), false};
+    Respuesta r{Excepcion(direccion, pedido[1], kDestinoSinRespuesta),
+                std::chrono::milliseconds(0)};
     AgregarCrc(r.bytes);
     return r;
   }
   const Falla falla = TomarFalla(l, direccion);
   if (falla == Falla::Silencio) return std::nullopt;
 
-  Respuesta r{Contestar(it->second, pedido, falla), falla == Falla::Tarde};
+  Respuesta r{Contestar(it->second, pedido, falla), std::chrono::milliseconds(0)};
+  if (falla == Falla::Tarde) r.demora = kDemoraTarde;
+  if (falla == Falla::Lenta) r.demora = kDemoraLenta;
   if (falla == Falla::OtraDireccion) r.bytes[0] = static_cast<uint8_t>(direccion + 1);
   AgregarCrc(r.bytes);
+  if (falla == Falla::CrcMalo) r.bytes.back() ^= 0x5A;
+  if (falla == Falla::RuidoAntes) r.bytes.insert(r.bytes.begin(), kRuido.begin(), kRuido.end());
   if (falla == Falla::Basura) {
     for (auto& b : r.bytes) b = static_cast<uint8_t>(azar_());
     if (r.bytes[0] == direccion) r.bytes[0] = static_cast<uint8_t>(~direccion);
@@ -216,7 +221,8 @@ std::vector<uint8_t> Planta::Contestar(Dispositivo& d, std::span<const uint8_t> 
 
   std::vector<uint8_t> respuesta{direccion, funcion};
   if (lectura) {
-    respuesta.push_back(static_cast<uint8_t>(2 * cantidad));
+    const bool unaMas = falla == Falla::CuentaMala;
+    respuesta.push_back(static_cast<uint8_t>(2 * (cantidad + unaMas)));
     for (uint16_t i = 0; i < cantidad; ++i) {
       const uint16_t r = inicio + i;
       int16_t valor = Leer(d, r);
@@ -224,6 +230,7 @@ std::vector<uint8_t> Planta::Contestar(Dispositivo& d, std::span<const uint8_t> 
       if (falla == Falla::FueraDeRango && r == kRegistroValor) valor = kFueraDeRango;
       PonerPalabra(respuesta, static_cast<uint16_t>(valor));
     }
+    if (unaMas) PonerPalabra(respuesta, 0);
   } else {
     for (uint16_t i = 0; i < cantidad; ++i)
       Escribir(d, inicio + i, static_cast<int16_t>(Palabra(pedido, 7 + 2 * i)));

@@ -22,7 +22,11 @@ enum class Falla {
   OtraDireccion,
   Basura,
   Estado3,
-  FueraDeRango
+  FueraDeRango,
+  CrcMalo,     // the reply with its CRC damaged
+  CuentaMala,  // a read reply of one register more than asked, whole and with a right CRC
+  RuidoAntes,  // noise bytes just in front of the reply
+  Lenta,       // the reply comes after the master's read window, inside its next one
 };
 
 // Controller registers: the set point, and every register that function 16 may write.
@@ -35,10 +39,18 @@ inline constexpr uint16_t kRegistroDigital = 1280;
 // How fast a controller's temperature follows its set point.
 inline constexpr int kDecimasPorSegundo = 1;
 
+// A late reply starts this long after its request, past the master's windows.
+inline constexpr std::chrono::milliseconds kDemoraTarde{250};
+// A slow one starts past the master's 70 ms read window, inside the window of the request
+// that follows it.
+inline constexpr std::chrono::milliseconds kDemoraLenta{100};
+// What noise in front of a reply looks like: bytes no slave address can take.
+inline constexpr std::array<uint8_t, 3> kRuido = {0xFF, 0x00, 0xFF};
+
 // What a slave puts on the line for one request.
 struct Respuesta {
   std::vector<uint8_t> bytes;
-  bool tarde = false;  // to be sent only after the late delay
+  std::chrono::milliseconds demora{0};  // when not 0, sent this long after the request
 };
 
 class Planta {  // all methods thread-safe

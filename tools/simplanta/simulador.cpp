@@ -100,6 +100,32 @@ void Simulador::CerrarLinea(Linea& l) {
   l.maestro = l.esclavo = -1;
 }
 
+bool Simulador::ArrancarLinea(int indice) {
+  Linea& l = *lineas_[indice];
+  if (pipe2(l.despertar, O_CLOEXEC) != 0) {
+    error_ = ErrorSistema("simplanta: pipe");
+    return false;
+  }
+  if (!AbrirLinea(l)) return false;
+  l.parar = false;
+  l.hilo = std::thread(&Simulador::Servir, this, indice);
+  return true;
+}
+
+void Simulador::PararLinea(Linea& l) {
+  l.parar = true;
+  if (l.despertar[1] >= 0) {
+    const char uno = 1;
+    [[maybe_unused]] ssize_t n = write(l.despertar[1], &uno, 1);
+  }
+  if (l.hilo.joinable()) l.hilo.join();
+  CerrarLinea(l);
+  for (int& fd : l.despertar) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
 bool Simulador::Iniciar(const std::vector<OpcionesLinea>& lineas) {
   error_.clear();
   if (!lineas_.empty()) {
@@ -110,39 +136,33 @@ bool Simulador::Iniciar(const std::vector<OpcionesLinea>& lineas) {
     error_ = "simplanta: one or two lines";
     return false;
   }
-  if (pipe2(despertar_, O_CLOEXEC) != 0) {
-    error_ = ErrorSistema("simplanta: pipe");
-    return false;
-  }
+  // Every line exists before any thread starts: the threads look their line up in lineas_.
   for (const auto& opciones : lineas) {
     lineas_.push_back(std::make_unique<Linea>());
     lineas_.back()->opciones = opciones;
-    if (!AbrirLinea(*lineas_.back())) {
+  }
+  for (size_t i = 0; i < lineas_.size(); ++i) {
+    if (!ArrancarLinea(static_cast<int>(i))) {
       Detener();
       return false;
     }
   }
-  parar_ = false;
-  for (size_t i = 0; i < lineas_.size(); ++i)
-    lineas_[i]->hilo = std::thread(&Simulador::Servir, this, static_cast<int>(i));
   return true;
 }
 
 void Simulador::Detener() {
-  parar_ = true;
-  if (despertar_[1] >= 0) {
-    const char uno = 1;
-    [[maybe_unused]] ssize_t n = write(despertar_[1], &uno, 1);
-  }
-  for (auto& l : lineas_) {
-    if (l->hilo.joinable()) l->hilo.join();
-    CerrarLinea(*l);
-  }
+  for (auto& l : lineas_) PararLinea(*l);
   lineas_.clear();
-  for (int& fd : despertar_) {
-    if (fd >= 0) close(fd);
-    fd = -1;
+}
+
+bool Simulador::Reconectar(int linea) {
+  error_.clear();
+  if (linea < 0 || linea >= static_cast<int>(lineas_.size())) {
+    error_ = "simplanta: no line " + std::to_string(linea);
+    return false;
   }
+  PararLinea(*lineas_[linea]);
+  return ArrancarLinea(linea);
 }
 
 void Simulador::Servir(int indice) {
@@ -155,8 +175,8 @@ void Simulador::Servir(int indice) {
   Delimitador delimitador;
   Reloj::time_point libre{};  // when the line has finished the last reply
   uint8_t bytes[512];
-  while (!parar_) {
-    pollfd fds[2] = {{l.maestro, POLLIN, 0}, {despertar_[0], POLLIN, 0}};
+  while (!l.parar) {
+    pollfd fds[2] = {{l.maestro, POLLIN, 0}, {l.despertar[0], POLLIN, 0}};
     const int r = poll(fds, 2, delimitador.Vacio() ? -1 : static_cast<int>(silencio.count()));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 || fds[1].revents != 0) break;
@@ -186,10 +206,11 @@ Reloj::time_point Simulador::Responder(int indice, const std::vector<uint8_t>& p
   // The master's write lands at once on a pty; the wire would have taken the request's length.
   const auto finPedido = llegada + Decimas(10 * static_cast<int64_t>(pedido.size()), baudios);
   if (!respuesta) return finPedido;
-  const auto inicio = respuesta->tarde ? llegada + kDemoraTarde
-                                       : finPedido + Decimas(35, baudios) + l.opciones.giro;
+  const auto inicio = respuesta->demora.count() > 0
+                          ? llegada + respuesta->demora
+                          : finPedido + Decimas(35, baudios) + l.opciones.giro;
   const auto& salida = respuesta->bytes;
-  for (size_t k = 0; k < salida.size() && !parar_; ++k) {
+  for (size_t k = 0; k < salida.size() && !l.parar; ++k) {
     // Each byte at the instant its tenth bit ends, all reckoned from one start: no drift.
     std::this_thread::sleep_until(inicio + Decimas(10 * static_cast<int64_t>(k + 1), baudios));
     // A full input queue loses the byte, as a line that nobody reads would.

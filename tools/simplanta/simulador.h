@@ -19,9 +19,6 @@ struct OpcionesLinea {
   std::string enlace;                    // a symlink to the slave device, made and removed here
 };
 
-// A late reply starts this long after its request, past the master's windows.
-inline constexpr std::chrono::milliseconds kDemoraTarde{250};
-
 class Simulador {
  public:
   // Sees every valid request and the bytes answered (empty when none); called on a line's thread.
@@ -36,6 +33,10 @@ class Simulador {
   bool Iniciar(const std::vector<OpcionesLinea>& lineas);  // one entry per line, 1 or 2
   std::string RutaEsclava(int linea) const;                // the path the master opens
   void Detener();
+  // A replugged adapter: the line's pty is closed, so the master's open device goes away, and
+  // a new one takes its place, at a new device path and under the same symlink. False (and
+  // Error()) when the new one cannot be made; the line then stays down.
+  bool Reconectar(int linea);
 
   void AlPedido(Observador observador);                // before Iniciar
   const std::string& Error() const { return error_; }  // why Iniciar failed
@@ -47,18 +48,20 @@ class Simulador {
     std::string ruta;
     bool enlazada = false;
     std::thread hilo;
+    int despertar[2] = {-1, -1};  // a byte here stops the line's thread
+    std::atomic<bool> parar{false};
   };
 
   bool AbrirLinea(Linea& l);
   void CerrarLinea(Linea& l);
+  bool ArrancarLinea(int indice);
+  void PararLinea(Linea& l);
   void Servir(int indice);
   std::chrono::steady_clock::time_point Responder(int indice, const std::vector<uint8_t>& pedido,
                                                   std::chrono::steady_clock::time_point llegada);
 
   Planta& planta_;
   std::vector<std::unique_ptr<Linea>> lineas_;
-  int despertar_[2] = {-1, -1};
-  std::atomic<bool> parar_{false};
   Observador observador_;
   std::string error_;
 };

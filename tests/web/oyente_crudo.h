@@ -24,7 +24,7 @@ enum class Conducta {
 
 // What holds a connection lets go of it after kGuardia without a word, and what waits gives up
 // after it: the bound is there only so that a fault fails its test instead of hanging it.
-inline constexpr std::chrono::seconds kGuardia{60};
+inline constexpr std::chrono::seconds kGuardia{20};
 
 class OyenteCrudo {
  public:

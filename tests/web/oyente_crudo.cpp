@@ -64,11 +64,6 @@ int OyenteCrudo::Peticiones() const {
   return peticiones_;
 }
 
-int OyenteCrudo::Abandonos() const {
-  std::lock_guard bloqueo(mutex_);
-  return abandonos_;
-}
-
 size_t OyenteCrudo::Enviados() const {
   std::lock_guard bloqueo(mutex_);
   return enviados_;

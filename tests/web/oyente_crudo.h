@@ -40,7 +40,6 @@ class OyenteCrudo {
   // The bytes of the last request read whole.
   std::string Peticion() const;
   int Peticiones() const;
-  int Abandonos() const;
   // A request is being held: read whole, neither answered nor left by the peer.
   bool Reteniendo() const { return reteniendo_; }
   // Body bytes sent so far by Inundar, over all conversations.

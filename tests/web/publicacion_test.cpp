@@ -58,7 +58,7 @@ TEST(PublicacionFecha, NoEsperaAlaPaginaYSaltaLaQueVenceEntretanto) {
   ASSERT_TRUE(publicacion.PublicarFecha(kPrimera));
   ASSERT_TRUE(pagina.EsperarPeticiones(1));           // only this thread lets the page answer
   EXPECT_FALSE(publicacion.PublicarFecha(kSegunda));  // due while the first runs: skipped
-  EXPECT_EQ(pagina.Abandonos(), 0);                   // the client still waits on the page
+  EXPECT_TRUE(pagina.Reteniendo());  // the page still holds it, and the client still waits
   EXPECT_EQ(ventana.Pendientes(), 0u);
   EXPECT_EQ(controles.Image4Visible, kSinMostrar);
 

@@ -38,9 +38,8 @@ bool PublicacionFecha::PublicarFecha(const FechaHora& ahora) {
                  destino_.Espera,   kLimiteFecha,    &cancelar_};
     {
       std::lock_guard bloqueo(mutex_);
-      if (enCurso_ || fin_) return false;
-      enCurso_ = std::move(f);
-      tomado_ = false;
+      if (pendiente_ || enVuelo_ || fin_) return false;
+      pendiente_ = std::move(f);
     }
     aviso_.notify_one();
     return true;
@@ -52,14 +51,15 @@ bool PublicacionFecha::PublicarFecha(const FechaHora& ahora) {
 void PublicacionFecha::Trabajar() {
   std::unique_lock bloqueo(mutex_);
   for (;;) {
-    aviso_.wait(bloqueo, [this] { return fin_ || (enCurso_ && !tomado_); });
+    aviso_.wait(bloqueo, [this] { return fin_ || pendiente_; });
     if (fin_) return;
-    tomado_ = true;
-    const Formulario& formulario = *enCurso_;  // nobody else changes it while it is in flight
+    const Formulario formulario = std::move(*pendiente_);
+    pendiente_.reset();
+    enVuelo_ = true;
     bloqueo.unlock();
     const bool conectada = EnviarFormulario(cliente_, formulario).Respondio;
     bloqueo.lock();
-    enCurso_.reset();
+    enVuelo_ = false;
     if (fin_) return;  // cancelled: its outcome says nothing about the web host
     bloqueo.unlock();
     Mostrar(conectada);

@@ -65,8 +65,8 @@ class PublicacionFecha {
 
   std::mutex mutex_;
   std::condition_variable aviso_;
-  std::optional<Formulario> enCurso_;  // from PublicarFecha until the post has ended
-  bool tomado_ = false;                // the worker has begun enCurso_
+  std::optional<Formulario> pendiente_;  // handed over, not yet taken by the worker
+  bool enVuelo_ = false;                 // the worker is sending one
   bool fin_ = false;
   std::thread hilo_;  // last, so that it starts once everything it reads exists
 };

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/http/cliente_http_curl.h"
 #include "tests/web/oyente_crudo.h"
@@ -47,17 +49,26 @@ class ClienteMedido final : public ClienteHttp {
   size_t limite_ = 0, guardado_ = 0;
 };
 
-TEST(PublicacionFecha, NoEsperaAlaPaginaYSaltaLaQueVenceEntretanto) {
-  OyenteCrudo pagina(Conducta::Retener, kOk);
+// A page that behaves as asked, the window's queue, and a publisher that posts to the page.
+struct Banco {
+  Banco(Conducta conducta, std::string respuesta) : pagina(conducta, std::move(respuesta)) {
+    publicacion.emplace(cliente, controles, ventana.Encolar(),
+                        DestinoFecha{"127.0.0.1", pagina.Puerto(), kSinTiempoLimite});
+  }
+  OyenteCrudo pagina;
   prueba::VentanaEnCola ventana;
   ControlesWeb controles;
-  ClienteHttpCurl cliente;
-  PublicacionFecha publicacion(cliente, controles, ventana.Encolar(),
-                               {"127.0.0.1", pagina.Puerto(), kSinTiempoLimite});
+  ClienteMedido cliente;
+  std::optional<PublicacionFecha> publicacion;  // last, so it goes first
+};
 
-  ASSERT_TRUE(publicacion.PublicarFecha(kPrimera));
-  ASSERT_TRUE(pagina.EsperarPeticiones(1));           // only this thread lets the page answer
-  EXPECT_FALSE(publicacion.PublicarFecha(kSegunda));  // due while the first runs: skipped
+TEST(PublicacionFecha, NoEsperaAlaPaginaYSaltaLaQueVenceEntretanto) {
+  Banco b(Conducta::Retener, kOk);
+  auto& [pagina, ventana, controles, cliente, publicacion] = b;
+
+  ASSERT_TRUE(publicacion->PublicarFecha(kPrimera));
+  ASSERT_TRUE(pagina.EsperarPeticiones(1));            // only this thread lets the page answer
+  EXPECT_FALSE(publicacion->PublicarFecha(kSegunda));  // due while the first runs: skipped
   EXPECT_TRUE(pagina.Reteniendo());  // the page still holds it, and the client still waits
   EXPECT_EQ(ventana.Pendientes(), 0u);
   EXPECT_EQ(controles.Image4Visible, kSinMostrar);
@@ -69,7 +80,7 @@ TEST(PublicacionFecha, NoEsperaAlaPaginaYSaltaLaQueVenceEntretanto) {
   EXPECT_EQ(controles.Image4Visible, kConectada);
 
   // Once it has ended the next one goes; the skipped one never went.
-  ASSERT_TRUE(publicacion.PublicarFecha(kTercera));
+  ASSERT_TRUE(publicacion->PublicarFecha(kTercera));
   ASSERT_TRUE(ventana.EsperarPendientes(1));
   EXPECT_EQ(pagina.Peticiones(), 2);
   EXPECT_EQ(prueba::Desarmar(pagina.Peticion()).Cuerpo, DatosFecha(kTercera));
@@ -77,13 +88,8 @@ TEST(PublicacionFecha, NoEsperaAlaPaginaYSaltaLaQueVenceEntretanto) {
 
 // Closing pravik ends the post in flight instead of waiting for the page.
 TEST(PublicacionFecha, AlCerrarCortaLaPeticionColgada) {
-  OyenteCrudo pagina(Conducta::Callar, "");
-  prueba::VentanaEnCola ventana;
-  ControlesWeb controles;
-  ClienteHttpCurl cliente;
-  auto publicacion = std::make_unique<PublicacionFecha>(
-      cliente, controles, ventana.Encolar(),
-      DestinoFecha{"127.0.0.1", pagina.Puerto(), kSinTiempoLimite});
+  Banco b(Conducta::Callar, "");
+  auto& [pagina, ventana, controles, cliente, publicacion] = b;
   ASSERT_TRUE(publicacion->PublicarFecha(kPrimera));
   ASSERT_TRUE(pagina.EsperarPeticiones(1));
 
@@ -97,14 +103,10 @@ TEST(PublicacionFecha, AlCerrarCortaLaPeticionColgada) {
 // A page that streams without end: the post keeps no more than its limit, ends there, and the
 // page counts as answering.
 TEST(PublicacionFecha, RespuestaSinFinSeDejaEnElLimite) {
-  OyenteCrudo pagina(Conducta::Inundar, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
-  prueba::VentanaEnCola ventana;
-  ControlesWeb controles;
-  ClienteMedido cliente;
-  PublicacionFecha publicacion(cliente, controles, ventana.Encolar(),
-                               {"127.0.0.1", pagina.Puerto(), kSinTiempoLimite});
+  Banco b(Conducta::Inundar, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+  auto& [pagina, ventana, controles, cliente, publicacion] = b;
 
-  ASSERT_TRUE(publicacion.PublicarFecha(kPrimera));
+  ASSERT_TRUE(publicacion->PublicarFecha(kPrimera));
   ASSERT_TRUE(ventana.EsperarPendientes(1));
   ventana.EjecutarPendientes();
 

@@ -17,7 +17,6 @@ std::string NombreEquipo() {
 
 InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
     : carpeta_(carpeta),
-      publicacion_(http_, controlesWeb_),
       ajustes_(carpeta / "pravik.ini"),
       secretos_(carpeta, "zunel.key"),
       registro_(ajustes_, secretos_),
@@ -31,7 +30,17 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
                 [this](const std::string& clave) { return VerificarOperador(clave); },
                 [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
                 [this](const std::string& titulo) { anunciador_.Anunciar(titulo); },
-                NombreEquipo()}) {
+                NombreEquipo()}),
+      publicacion_(http_, controlesWeb_, [this](std::function<void()> mostrar) {
+        // From the worker: the window's thread runs it between events, then shows the models.
+        QMetaObject::invokeMethod(
+            &ventana_,
+            [this, mostrar = std::move(mostrar)] {
+              mostrar();
+              ventana_.Refrescar();
+            },
+            Qt::QueuedConnection);
+      }) {
   const char separador = QLocale::system().decimalPoint().at(0).toLatin1();
   motor_.ciclo.SeparadorDecimal = separador;
   almacen_.archivoSaf.SeparadorDecimal = separador;

@@ -65,7 +65,6 @@ class InstalacionPravik {
   RelojSistema reloj_;
   ProcesosQt procesos_;
   ClienteHttpCurl http_;
-  PublicacionFecha publicacion_;
   BaseDatosQt conexion_, conexionAccess_;
   ArchivoAjustes ajustes_;
   Secretos secretos_;
@@ -77,6 +76,8 @@ class InstalacionPravik {
   AlmacenDatos almacen_;
   VentanaPravik ventana_;
   ConsolaPravik consola_;
+  // Last: it goes first, so its worker is joined while the window it reports to still exists.
+  PublicacionFecha publicacion_;
 };
 
 }  // namespace zunel

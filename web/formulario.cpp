@@ -19,19 +19,14 @@ RespuestaFormulario EnviarFormulario(ClienteHttp& cliente, const Formulario& f) 
     p.Cuerpo = Utf8ACp1252(f.Datos);
     p.EsperaConexion = f.Espera.Conexion;
     p.EsperaTotal = f.Espera.Total;
+    p.LimiteCuerpo = f.LimiteRespuesta;
+    p.Cancelar = f.Cancelar;
 
     RespuestaHttp r = cliente.Post(p);
     return {r.Respondio, r.Completa ? Cp1252AUtf8(r.Cuerpo) : std::string()};
   } catch (...) {
     return {};
   }
-}
-
-std::string EnviarFormulario(ClienteHttp& cliente, const Formulario& formulario,
-                             ControlesWeb& controles) {
-  RespuestaFormulario r = EnviarFormulario(cliente, formulario);
-  controles.MostrarWeb(r.Respondio);
-  return std::move(r.Texto);
 }
 
 }  // namespace zunel

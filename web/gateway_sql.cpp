@@ -16,8 +16,12 @@ std::string CitarApostrofes(std::string_view sql) {
 }
 
 Formulario FormularioGateway(const ConexionGateway& c, std::string_view sql) {
-  return {c.Servidor, c.Puerto, c.RutaBase + "/gateway/exec.php",
-          "secret=" + c.Token + "&sql=" + CitarApostrofes(sql), c.Espera};
+  return {c.Servidor,
+          c.Puerto,
+          c.RutaBase + "/gateway/exec.php",
+          "secret=" + c.Token + "&sql=" + CitarApostrofes(sql),
+          c.Espera,
+          kLimiteGateway};
 }
 
 std::string GatewaySql::EjecutarSql(std::string_view sql) {

@@ -17,14 +17,60 @@ struct BorrarCurl {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
+struct BorrarMulti {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+
+struct Recepcion {
+  std::string& cuerpo;
+  size_t limite;
+};
+
 size_t Recibir(char* datos, size_t tamano, size_t cantidad, void* destino) {
   // An exception must not cross libcurl's C frames; a short count aborts the transfer instead.
   try {
-    static_cast<std::string*>(destino)->append(datos, tamano * cantidad);
-    return tamano * cantidad;
+    auto& r = *static_cast<Recepcion*>(destino);
+    const size_t n = tamano * cantidad;
+    // A piece that would pass the limit ends the transfer before it is kept.
+    if (n > r.limite - std::min(r.limite, r.cuerpo.size())) return 0;
+    r.cuerpo.append(datos, n);
+    return n;
   } catch (...) {
     return 0;
   }
+}
+
+// The transfer on the calling thread, through the multi interface so that a cancellation from
+// another thread can wake the wait at once instead of at libcurl's next progress call.
+CURLcode Transferir(CURL* c, Cancelacion* cancelar) {
+  std::unique_ptr<CURLM, BorrarMulti> multi(curl_multi_init());
+  if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return CURLE_FAILED_INIT;
+  CURLM* m = multi.get();
+  if (cancelar) cancelar->AlCancelar([m] { curl_multi_wakeup(m); });
+
+  CURLcode resultado = CURLE_ABORTED_BY_CALLBACK;
+  while (!(cancelar && cancelar->Cancelada())) {
+    int activas = 0;
+    if (curl_multi_perform(m, &activas) != CURLM_OK) {
+      resultado = CURLE_FAILED_INIT;
+      break;
+    }
+    if (activas == 0) {
+      int quedan = 0;
+      CURLMsg* mensaje = curl_multi_info_read(m, &quedan);
+      resultado = mensaje && mensaje->msg == CURLMSG_DONE ? mensaje->data.result : CURLE_RECV_ERROR;
+      break;
+    }
+    // Returns earlier when libcurl's own time-outs are due, on activity or on a wake-up.
+    if (curl_multi_poll(m, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+      resultado = CURLE_RECV_ERROR;
+      break;
+    }
+  }
+  // Forgotten before the multi handle goes, so a late cancellation never wakes a freed handle.
+  if (cancelar) cancelar->AlCancelar({});
+  curl_multi_remove_handle(m, c);
+  return resultado;
 }
 
 bool EmpiezaSinMayusculas(std::string_view texto, std::string_view prefijo) {
@@ -51,6 +97,7 @@ long Milisegundos(std::chrono::milliseconds espera) {
 RespuestaHttp ClienteHttpCurl::Post(const PeticionHttp& p) {
   RespuestaHttp r;
   try {
+    if (p.Cancelar && p.Cancelar->Cancelada()) return r;
     static std::once_flag iniciado;
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -103,10 +150,11 @@ RespuestaHttp ClienteHttpCurl::Post(const PeticionHttp& p) {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, Milisegundos(p.EsperaConexion));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, Milisegundos(p.EsperaTotal));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Recibir);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &r.Cuerpo);
+    Recepcion recepcion{r.Cuerpo, p.LimiteCuerpo};
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcion);
     if (EsLoopback(p.Servidor)) curl_easy_setopt(c, CURLOPT_NOPROXY, "*");
 
-    CURLcode resultado = curl_easy_perform(c);
+    CURLcode resultado = Transferir(c, p.Cancelar);
     long estado = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &estado);
     r.Estado = static_cast<int>(estado);

@@ -47,10 +47,9 @@ TEST(EnviarFormulario, PeticionEnElCable) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.datos);
     OyenteCrudo oyente(Respuesta("200 OK", "OK"));
-    ControlesWeb controles;
-    std::string texto = EnviarFormulario(
-        cliente, {"127.0.0.1", oyente.Puerto(), ".\\zq\\vb2php.php", c.datos, kEsperaHolgada},
-        controles);
+    std::string texto = EnviarFormulario(cliente, {"127.0.0.1", oyente.Puerto(),
+                                                   ".\\zq\\vb2php.php", c.datos, kEsperaHolgada})
+                            .Texto;
 
     EXPECT_EQ(texto, "OK");
     auto p = prueba::Desarmar(oyente.Peticion());
@@ -73,7 +72,7 @@ struct CasoRespuesta {
   Extremo extremo;
   std::string respuesta;  // raw bytes, when the peer answers
   std::string texto;      // what the caller gets
-  bool conectada;         // Image4(1) shown
+  bool conectada;         // Image4(1) shown: an HTTP response came
 };
 
 // Named in test listings by its name alone, not by its bytes.
@@ -92,18 +91,14 @@ TEST_P(RespuestaDelServidor, TextoEIndicador) {
     puerto = oyente->Puerto();
   }
   ClienteHttpCurl cliente;
-  ControlesWeb controles;
-  controles.MostrarWeb(!c.conectada);  // the opposite, so each case must change it
   auto espera = c.extremo == Extremo::Calla ? kEsperaCorta : kEsperaHolgada;
 
-  std::string texto = EnviarFormulario(
-      cliente, {"127.0.0.1", puerto, ".\\zq\\vb2php.php", "fecha=1", espera}, controles);
+  auto r = EnviarFormulario(cliente, {"127.0.0.1", puerto, ".\\zq\\vb2php.php", "fecha=1", espera});
 
   // Compared without printing: some replies are megabytes long.
-  EXPECT_EQ(texto.size(), c.texto.size());
-  EXPECT_TRUE(texto == c.texto);
-  EXPECT_EQ(controles.Image4Visible[1], c.conectada);
-  EXPECT_EQ(controles.Image4Visible[0], !c.conectada);
+  EXPECT_EQ(r.Texto.size(), c.texto.size());
+  EXPECT_TRUE(r.Texto == c.texto);
+  EXPECT_EQ(r.Respondio, c.conectada);
 }
 
 std::vector<CasoRespuesta> CasosRespuesta() {
@@ -134,6 +129,51 @@ std::vector<CasoRespuesta> CasosRespuesta() {
 
 INSTANTIATE_TEST_SUITE_P(Casos, RespuestaDelServidor, testing::ValuesIn(CasosRespuesta()),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+// The body kept never passes the limit, whatever the server sends; a longer body is cut there
+// and the response is not complete. Only the limit can end the endless ones: the time-out is an
+// hour away and the server streams until the client hangs up.
+TEST(ClienteHttpCurl, CuerpoGuardadoHastaElLimite) {
+  constexpr size_t kLimite = kLimiteFecha;
+  const struct {
+    const char* nombre;
+    prueba::Conducta conducta;
+    std::string respuesta;
+    bool completa;
+  } casos[] = {
+      {"JustoElLimite", prueba::Conducta::Responder, Respuesta("200 OK", Bytes(kLimite, 97)), true},
+      {"UnByteMas", prueba::Conducta::Responder, Respuesta("200 OK", Bytes(kLimite + 1, 97)),
+       false},
+      {"SinFinHastaElCierre", prueba::Conducta::Inundar,
+       "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", false},
+      {"LargoAnunciadoSinFin", prueba::Conducta::Inundar,
+       "HTTP/1.1 200 OK\r\nContent-Length: 1000000000000\r\n\r\n", false},
+  };
+  ClienteHttpCurl cliente;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    OyenteCrudo oyente(c.conducta, c.respuesta);
+    PeticionHttp p;
+    p.Servidor = "127.0.0.1";
+    p.Puerto = static_cast<uint16_t>(oyente.Puerto());
+    p.Ruta = "/zq/vb2php.php";
+    p.EsperaTotal = 1h;
+    p.LimiteCuerpo = kLimite;
+
+    RespuestaHttp r = cliente.Post(p);
+
+    EXPECT_TRUE(r.Respondio);
+    EXPECT_EQ(r.Completa, c.completa);
+    EXPECT_LE(r.Cuerpo.size(), kLimite);
+    if (c.completa) {
+      EXPECT_EQ(r.Cuerpo.size(), kLimite);
+    }
+    if (c.conducta == prueba::Conducta::Inundar) {
+      EXPECT_TRUE(oyente.EsperarAbandonos(1));  // the client left; the server never stopped
+      EXPECT_GT(oyente.Enviados(), kLimite);
+    }
+  }
+}
 
 // A recording stand-in: only the port rule is under test here, not the transport.
 class ClienteGrabador : public ClienteHttp {

@@ -127,6 +127,36 @@ TEST(GatewayEnElCable, CuerpoYDestino) {
                           kCamaraCitada);
 }
 
+// A reply up to the limit comes whole; beyond it, and without end, the call fails as any
+// broken exchange does, having kept no more than the limit.
+TEST(GatewayEnElCable, RespuestaHastaElLimite) {
+  const std::string justa(kLimiteGateway, 'a');
+  const struct {
+    const char* nombre;
+    prueba::Conducta conducta;
+    std::string respuesta, texto;
+  } casos[] = {
+      {"JustoElLimite", prueba::Conducta::Responder,
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(justa.size()) + "\r\n\r\n" + justa,
+       justa},
+      {"UnByteMas", prueba::Conducta::Responder,
+       "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(justa.size() + 1) + "\r\n\r\n" +
+           justa + "a",
+       ""},
+      {"SinFin", prueba::Conducta::Inundar, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", ""},
+  };
+  ClienteHttpCurl cliente;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    prueba::OyenteCrudo oyente(c.conducta, c.respuesta);
+    GatewaySql gateway(cliente);
+    gateway.Conexion = {"127.0.0.1", oyente.Puerto(), "./zq2", prueba::kTokenPrueba, {2s, 1h}};
+    std::string texto = gateway.EjecutarSql(kCamara);
+    EXPECT_EQ(texto.size(), c.texto.size());
+    EXPECT_TRUE(texto == c.texto);  // compared without printing sixteen megabytes
+  }
+}
+
 TEST(GatewayEnElCable, SinServidorRespuestaVacia) {
   ClienteHttpCurl cliente;
   GatewaySql gateway(cliente);

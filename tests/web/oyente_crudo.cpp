@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <stdexcept>
 
 namespace zunel::prueba {
@@ -36,7 +38,11 @@ size_t LargoPeticion(const std::string& bytes) {
 
 }  // namespace
 
-OyenteCrudo::OyenteCrudo(std::optional<std::string> respuesta) : respuesta_(std::move(respuesta)) {
+OyenteCrudo::OyenteCrudo(std::optional<std::string> respuesta)
+    : OyenteCrudo(respuesta ? Conducta::Responder : Conducta::Callar, respuesta.value_or("")) {}
+
+OyenteCrudo::OyenteCrudo(Conducta conducta, std::string respuesta)
+    : conducta_(conducta), respuesta_(std::move(respuesta)) {
   oyente_ = AbrirLoopback(puerto_);
   listen(oyente_, 8);
   hilo_ = std::thread([this] { Atender(); });
@@ -53,9 +59,41 @@ std::string OyenteCrudo::Peticion() const {
   return peticion_;
 }
 
-bool OyenteCrudo::EsperarLectura(int descriptor) {
+int OyenteCrudo::Peticiones() const {
+  std::lock_guard bloqueo(mutex_);
+  return peticiones_;
+}
+
+size_t OyenteCrudo::Enviados() const {
+  std::lock_guard bloqueo(mutex_);
+  return enviados_;
+}
+
+void OyenteCrudo::Soltar() {
+  soltado_ = true;
+}
+
+bool OyenteCrudo::EsperarCuenta(const int& cuenta, int n) const {
+  std::unique_lock bloqueo(mutex_);
+  return aviso_.wait_for(bloqueo, kGuardia, [&] { return cuenta >= n; });
+}
+
+bool OyenteCrudo::EsperarPeticiones(int n) const {
+  return EsperarCuenta(peticiones_, n);
+}
+bool OyenteCrudo::EsperarAbandonos(int n) const {
+  return EsperarCuenta(abandonos_, n);
+}
+
+void OyenteCrudo::Abandonada() {
+  std::lock_guard bloqueo(mutex_);
+  ++abandonos_;
+  aviso_.notify_all();
+}
+
+bool OyenteCrudo::Esperar(int descriptor, short eventos) {
   // Short polls, so that the destructor never waits long for the thread.
-  pollfd p{descriptor, POLLIN, 0};
+  pollfd p{descriptor, eventos, 0};
   while (!fin_) {
     if (poll(&p, 1, 20) > 0) return true;
   }
@@ -63,7 +101,7 @@ bool OyenteCrudo::EsperarLectura(int descriptor) {
 }
 
 void OyenteCrudo::Atender() {
-  while (EsperarLectura(oyente_)) {
+  while (Esperar(oyente_, POLLIN)) {
     int conexion = accept4(oyente_, nullptr, nullptr, SOCK_CLOEXEC);
     if (conexion < 0) continue;
     Conversar(conexion);
@@ -75,7 +113,7 @@ void OyenteCrudo::Conversar(int conexion) {
   std::string recibido;
   char bloque[4096];
   for (size_t largo = 0; (largo = LargoPeticion(recibido)) == 0 || recibido.size() < largo;) {
-    if (!EsperarLectura(conexion)) return;
+    if (!Esperar(conexion, POLLIN)) return;
     ssize_t n = recv(conexion, bloque, sizeof bloque, 0);
     if (n <= 0) return;
     recibido.append(bloque, static_cast<size_t>(n));
@@ -83,20 +121,68 @@ void OyenteCrudo::Conversar(int conexion) {
   {
     std::lock_guard bloqueo(mutex_);
     peticion_ = recibido;
+    // Set before the request counts, so a test that saw it arrive also sees it held.
+    reteniendo_ = conducta_ == Conducta::Callar || conducta_ == Conducta::Retener;
+    ++peticiones_;
+    aviso_.notify_all();
   }
-  if (!respuesta_) {
-    while (EsperarLectura(conexion)) {
-      if (recv(conexion, bloque, sizeof bloque, 0) <= 0) return;
+  switch (conducta_) {
+    case Conducta::Callar:
+    case Conducta::Retener:
+      Retener(conexion);
+      break;
+    case Conducta::Responder:
+      if (Enviar(conexion, respuesta_)) shutdown(conexion, SHUT_WR);
+      break;
+    case Conducta::Inundar:
+      Inundar(conexion);
+      break;
+  }
+}
+
+void OyenteCrudo::Retener(int conexion) {
+  const auto guardia = std::chrono::steady_clock::now() + kGuardia;
+  auto soltada = [this] { return conducta_ == Conducta::Retener && soltado_; };
+  char bloque[4096];
+  pollfd p{conexion, POLLIN, 0};
+  bool dejada = false;
+  while (!fin_ && !soltada() && std::chrono::steady_clock::now() < guardia && !dejada) {
+    dejada = poll(&p, 1, 20) > 0 && recv(conexion, bloque, sizeof bloque, 0) <= 0;
+  }
+  reteniendo_ = false;
+  if (dejada) {
+    Abandonada();
+  } else if (!fin_ && soltada() && Enviar(conexion, respuesta_)) {
+    shutdown(conexion, SHUT_WR);
+  }
+}
+
+void OyenteCrudo::Inundar(int conexion) {
+  if (!Enviar(conexion, respuesta_)) return;
+  const std::string bloque(64 << 10, 'x');
+  // Endless for any client that keeps what it reads; the guard only makes a client that keeps
+  // everything fail its test instead of filling the machine's memory.
+  constexpr size_t kTope = size_t{256} << 20;
+  for (size_t enviadosAqui = 0; enviadosAqui < kTope && Esperar(conexion, POLLOUT);) {
+    ssize_t n = send(conexion, bloque.data(), bloque.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (n <= 0) {
+      Abandonada();
+      return;
     }
-    return;
+    enviadosAqui += static_cast<size_t>(n);
+    std::lock_guard bloqueo(mutex_);
+    enviados_ += static_cast<size_t>(n);
   }
-  for (size_t enviado = 0; enviado < respuesta_->size();) {
-    ssize_t n =
-        send(conexion, respuesta_->data() + enviado, respuesta_->size() - enviado, MSG_NOSIGNAL);
-    if (n <= 0) return;
+}
+
+bool OyenteCrudo::Enviar(int conexion, const std::string& bytes) {
+  for (size_t enviado = 0; enviado < bytes.size();) {
+    ssize_t n = send(conexion, bytes.data() + enviado, bytes.size() - enviado, MSG_NOSIGNAL);
+    if (n <= 0) return false;
     enviado += static_cast<size_t>(n);
   }
-  shutdown(conexion, SHUT_WR);
+  return true;
 }
 
 int PuertoCerrado() {

@@ -10,6 +10,7 @@
 #include "tests/support/carpeta_temporal.h"
 #include "tests/web/oyente_crudo.h"
 #include "tests/web/simweb_en_hilo.h"
+#include "tests/web/ventana_en_cola.h"
 #include "web/gateway_sql.h"
 #include "web/publicacion_fecha.h"
 
@@ -31,10 +32,14 @@ TEST(PublicacionFecha, LlegaAlaPaginaYMuestraElIndicador) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
+    prueba::VentanaEnCola ventana;
     ClienteHttpCurl cliente;
     ControlesWeb controles;
-    PublicacionFecha publicacion(cliente, controles, {"localhost", c.puerto, kEsperaFecha});
-    publicacion.PublicarFecha({2027, 1, 1, 0, 0, 0, 0});
+    PublicacionFecha publicacion(cliente, controles, ventana.Encolar(),
+                                 {"localhost", c.puerto, kEsperaFecha});
+    ASSERT_TRUE(publicacion.PublicarFecha({2027, 1, 1, 0, 0, 0, 0}));
+    ASSERT_TRUE(ventana.EsperarPendientes(1));
+    ventana.EjecutarPendientes();
     EXPECT_EQ(controles.Image4Visible, (std::array{!c.conectada, c.conectada}));
   }
   EXPECT_EQ(simweb.Servidor().Fechas(), std::vector<std::string>{"fecha=0|0|0|1|1|2027"});
@@ -98,9 +103,14 @@ TEST(ProgramaSimweb, SirveLasDosPaginas) {
   ASSERT_GT(puerto, 0);
 
   ClienteHttpCurl cliente;
-  ControlesWeb controles;
-  PublicacionFecha(cliente, controles, {"localhost", puerto, kEsperaFecha})
-      .PublicarFecha({2026, 12, 17, 9, 5, 7, 0});
+  {
+    prueba::VentanaEnCola ventana;
+    ControlesWeb controles;
+    PublicacionFecha publicacion(cliente, controles, ventana.Encolar(),
+                                 {"localhost", puerto, kEsperaFecha});
+    ASSERT_TRUE(publicacion.PublicarFecha({2026, 12, 17, 9, 5, 7, 0}));
+    ASSERT_TRUE(ventana.EsperarPendientes(1));  // the post has ended
+  }
   auto ultima = httplib::Client("127.0.0.1", puerto).Get("/zq/vb2php.php");
   ASSERT_TRUE(ultima);
   EXPECT_EQ(ultima->body, "fecha=9|5|7|12|17|2026");

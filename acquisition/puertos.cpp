@@ -1,6 +1,7 @@
 #include "acquisition/puertos.h"
 
 #include "platform/numeros.h"
+#include "platform/textos.h"
 
 namespace zunel {
 
@@ -12,16 +13,43 @@ std::string RutaPuerto(std::string_view textcom) {
   return "/dev/ttyS" + std::to_string(*numero - 1);
 }
 
+std::array<bool, 2> LineasRs485(std::string_view texto) {
+  std::array<bool, 2> lineas{};
+  while (!texto.empty()) {
+    const size_t coma = texto.find(',');
+    const std::string_view parte = Recortar(texto.substr(0, coma));
+    if (parte == "1" || parte == "2") lineas[parte[0] - '1'] = true;
+    texto = coma == std::string_view::npos ? std::string_view() : texto.substr(coma + 1);
+  }
+  return lineas;
+}
+
 Puertos::Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles,
-                 InterfazUsuario& ui, Procesos& procesos, std::filesystem::path carpetaPrograma)
+                 InterfazUsuario& ui, Procesos& procesos, std::filesystem::path carpetaPrograma,
+                 RegistroEventos* registro)
     : lineas_(lineas),
       controles_(controles),
       ui_(ui),
       procesos_(procesos),
-      carpeta_(std::move(carpetaPrograma)) {}
+      carpeta_(std::move(carpetaPrograma)),
+      registro_(registro) {}
 
 void Puertos::AplicarAjustes(int linea) {
   Linea(linea).Abrir(RutaPuerto(controles_.Textcom[linea]), controles_.Textcomcfg[linea]);
+  AplicarRs485(linea);
+}
+
+void Puertos::AplicarRs485(int linea) {
+  if (!Estado.Rs485[linea] || !Linea(linea).EstaAbierta()) return;
+  std::string razon;
+  if (Linea(linea).ActivarRs485(razon) || Estado.Rs485Avisado[linea]) return;
+  // Every reopen would refuse again: once is enough to tell the installer.
+  Estado.Rs485Avisado[linea] = true;
+  if (registro_)
+    registro_->Registrar("No se pudo activar el modo RS-485 en la linea " +
+                             std::to_string(linea + 1) + " (" + controles_.Textcom[linea] +
+                             "): " + razon,
+                         true);
 }
 
 void Puertos::AbrirPuerto(int linea) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "acquisition/controles_adquisicion.h"
+#include "acquisition/registro_eventos.h"
 #include "platform/interfaz_usuario.h"
 #include "platform/linea_serie.h"
 #include "platform/procesos.h"
@@ -18,7 +19,9 @@ namespace zunel {
 struct EstadoPuertos {
   int16_t EstadoIconos = 0;  // last state shown in the tray; start-up sets -1
   bool AvisarCadaDesconexion = false;
-  bool YaAvisado = false;  // the alarm box has been shown in this cycle
+  bool YaAvisado = false;              // the alarm box has been shown in this cycle
+  std::array<bool, 2> Rs485{};         // the line's transmitter follows RTS (setting rs485)
+  std::array<bool, 2> Rs485Avisado{};  // its refusal has been logged
 };
 
 // What one cycle saw on each line: the points polled on it and how many of them failed.
@@ -32,10 +35,14 @@ struct BalanceLineas {
 // leading number n is COMn, /dev/ttyS(n-1). Empty when it names no port (0, no number).
 std::string RutaPuerto(std::string_view textcom);
 
+// The lines the setting rs485 names: "1", "2" or "1,2"; anything else names none.
+std::array<bool, 2> LineasRs485(std::string_view texto);
+
 class Puertos {
  public:
   Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
-          Procesos& procesos, std::filesystem::path carpetaPrograma);
+          Procesos& procesos, std::filesystem::path carpetaPrograma,
+          RegistroEventos* registro = nullptr);
 
   void AbrirPuerto(int linea);
   void ReabrirPuerto(int linea);
@@ -52,12 +59,14 @@ class Puertos {
  private:
   void AplicarAjustes(int linea);
   void MostrarApertura(int linea);
+  void AplicarRs485(int linea);
 
   std::array<LineaSerie*, 2> lineas_;
   ControlesAdquisicion& controles_;
   InterfazUsuario& ui_;
   Procesos& procesos_;
   std::filesystem::path carpeta_;
+  RegistroEventos* registro_;
 };
 
 }  // namespace zunel

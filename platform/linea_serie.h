@@ -31,6 +31,12 @@ class LineaSerie {
                     std::chrono::microseconds espera) = 0;
   // The applied settings while open; the defaults otherwise.
   virtual ConfigSerie Config() const = 0;
+  // Lets the adapter drive the RS-485 transmitter from RTS, on the open line. False with the
+  // system's reason in `razon` where the device refuses.
+  virtual bool ActivarRs485(std::string& razon) {
+    razon = "la linea no tiene modo RS-485";
+    return false;
+  }
 };
 
 }  // namespace zunel

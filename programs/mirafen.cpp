@@ -1,5 +1,6 @@
 // mirafen: the plant configuration tool. Started without arguments it opens its two windows;
 // the installer's commands (mirafen --help) set its settings without a window.
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,6 +40,8 @@ std::optional<std::string> LeerSecreto(const std::string& pregunta) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What the program makes in its folder is for the installation's group (0660), not for others.
+  umask(S_IRWXO);
   if (argc > 1) {
     QCoreApplication app(argc, argv);
     zunel::AjustesMirafen ajustes(QCoreApplication::applicationDirPath().toStdString());

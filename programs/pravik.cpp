@@ -1,4 +1,6 @@
 // pravik, the acquisition program.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QLockFile>
 #include <filesystem>
@@ -6,6 +8,8 @@
 #include "programs/instalacion_pravik.h"
 
 int main(int argc, char** argv) {
+  // What the program makes in its folder is for the installation's group (0660), not for others.
+  umask(S_IRWXO);
   QApplication app(argc, argv);
   QApplication::setApplicationName("pravik");
   const std::filesystem::path carpeta = QCoreApplication::applicationDirPath().toStdString();

@@ -5,8 +5,10 @@
 
 #include "platform/qt/procesos_qt.h"
 #include "platform/ventanas/ventanas_sistema.h"
+#include "programs/autoarranque_sostel.h"
 
 int main(int argc, char** argv) {
+  if (auto codigo = zunel::AtenderAutoarranque(argc, argv)) return *codigo;
   // The watchdog must also run where no display answers; pravik's window channel then serves.
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb;offscreen");
   QApplication app(argc, argv);

@@ -1,5 +1,8 @@
 #include "platform/db/base_datos_qt.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -57,6 +60,10 @@ bool BaseDatosQt::AbrirSqlite(const ParametrosConexion& p) {
   if (const QFileInfo info(archivo); info.exists() && !info.isWritable()) {
     return Fallo("the database file " + ruta.string() + " cannot be written");
   }
+  // SQLite makes a new file 0644 whatever the umask; made here, the umask decides, so that an
+  // installation's group can write it too. Its journals take the file's mode.
+  if (int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); fd >= 0)
+    ::close(fd);
 
   db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre_);
   if (!db_.isValid()) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/qt/serie_kernel.h"
+
 namespace zunel {
 namespace {
 
@@ -52,8 +54,15 @@ bool LineaSerieQt::Abrir(const std::string& ruta, const std::string& config) {
     Cerrar();
     return false;
   }
+  // A USB adapter would otherwise hold received bytes up to its latency timer (16 ms on FTDI).
+  PedirBajaLatencia(puerto_.handle());
   config_ = *leida;
   return true;
+}
+
+bool LineaSerieQt::ActivarRs485(std::string& razon) {
+  razon = puerto_.isOpen() ? ActivarModoRs485(puerto_.handle()) : "la linea no esta abierta";
+  return razon.empty();
 }
 
 void LineaSerieQt::Cerrar() {

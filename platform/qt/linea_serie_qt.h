@@ -18,6 +18,7 @@ class LineaSerieQt final : public LineaSerie {
   bool Escribir(std::span<const uint8_t> bytes) override;
   void Leer(std::vector<uint8_t>& destino, size_t total, std::chrono::microseconds espera) override;
   ConfigSerie Config() const override;
+  bool ActivarRs485(std::string& razon) override;
 
  private:
   void VerificarError();

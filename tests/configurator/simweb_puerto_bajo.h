@@ -23,9 +23,11 @@ namespace zunel::prueba {
 class SimwebPuertoBajo {
  public:
   explicit SimwebPuertoBajo(const std::filesystem::path& baseDatos) {
+    // One address a process id (pids stay below 2^22): the last octet never 0 or 255, and no
+    // two ids share an address.
     const unsigned pid = static_cast<unsigned>(getpid());
-    direccion_ = "127." + std::to_string((pid >> 16) & 0xff) + "." +
-                 std::to_string((pid >> 8) & 0xff) + "." + std::to_string((pid & 0xff) | 1);
+    direccion_ = "127." + std::to_string((pid >> 14) & 0xff) + "." +
+                 std::to_string((pid >> 6) & 0xff) + "." + std::to_string(((pid & 0x3f) << 2) | 1);
     for (int puerto = 18080; puerto < 18180 && !servidor_; ++puerto) {
       if (!Libre(puerto)) continue;
       auto servidor = std::make_unique<simweb::ServidorSimweb>(

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "platform/db/archivo_vivo.h"
 #include "tests/db/sqlite_prueba.h"
@@ -166,6 +167,23 @@ TEST_P(AperturaFallidaTest, FallaConUnTextoYQuedaCerrada) {
 
 INSTANTIATE_TEST_SUITE_P(Casos, AperturaFallidaTest, testing::ValuesIn(kAperturasFallidas),
                          [](const auto& info) { return std::string(info.param.nombre); });
+
+// A new database file takes its mode from the umask, as every other file of the program folder,
+// and its journals from the file: with the group's umask, the group can write them all.
+TEST(SqliteNuevo, TheUmaskDecidesTheModeOfANewFile) {
+  CarpetaTemporal carpeta;
+  const mode_t antes = umask(S_IRWXO);
+  {
+    BaseDatosQt base;
+    ASSERT_TRUE(base.Abrir(ParametrosSqlite(carpeta.Ruta()), std::chrono::seconds(5)))
+        << base.UltimoError();
+    ASSERT_TRUE(base.Ejecutar("insert into ZUNELLECTURAS values (1,1,0,0)"));
+  }
+  umask(antes);
+  struct stat datos {};
+  ASSERT_EQ(stat((carpeta / "nodera.db").c_str(), &datos), 0);
+  EXPECT_EQ(datos.st_mode & 0777, 0660u);
+}
 
 }  // namespace
 }  // namespace zunel

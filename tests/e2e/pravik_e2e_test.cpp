@@ -15,22 +15,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<std::string> Lecturas(const std::filesystem::path& carpeta) {
-  BaseDatosQt base;
-  ParametrosConexion p;
-  p.proveedor = "SQLite";
-  p.base = "nodera.db";
-  p.carpeta = carpeta;
-  std::vector<std::string> filas;
-  if (!base.Abrir(p, std::chrono::seconds(5))) return filas;
-  auto r = base.Consultar("select * from ZUNELLECTURAS order by LecturaDirtipo, LecturaDirModulo");
-  for (; r && !r->Fin(); r->Siguiente())
-    filas.push_back(r->Texto("LecturaDirModulo").value_or("") + "/" +
-                    r->Texto("LecturaDirtipo").value_or("") + "=" +
-                    r->Texto("LecturaValor").value_or(""));
-  return filas;
-}
-
 std::string LeerArchivo(const std::filesystem::path& ruta) {
   std::ifstream archivo(ruta, std::ios::binary);
   return {std::istreambuf_iterator<char>(archivo), std::istreambuf_iterator<char>()};
@@ -78,7 +62,7 @@ TEST_P(Pravik, ReadsTheSimulatedPlantIntoTheDatabase) {
   for (auto limite = std::chrono::steady_clock::now() + 20s;
        std::chrono::steady_clock::now() < limite;) {
     std::this_thread::sleep_for(200ms);
-    leidas = Lecturas(carpeta.Ruta());
+    leidas = prueba::LecturasGuardadas(carpeta.Ruta());
     saf = LeerArchivo(carpeta / "saf.dat");
     if (leidas == esperadas && saf.ends_with("0\r\n") && planta.Registro(0, 4, 876) == 14) break;
   }

@@ -7,7 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
+
+#include "platform/qt/serie_kernel.h"
 
 namespace zunel {
 namespace {
@@ -101,6 +105,27 @@ TEST_F(Pty, SettingsThatCannotBeAppliedLeaveTheLineClosed) {
   linea.Leer(r, 7, 1000ms);  // closed: returns at once
   EXPECT_TRUE(r.empty());
   EXPECT_FALSE(linea.Escribir(Bytes{1}));
+}
+
+TEST_F(Pty, TheKernelsLineModesAreRefusedAndTheLineStillCarriesBytes) {
+  // A pty has neither low latency nor RS-485 mode: what pravik meets on an adapter without them.
+  EXPECT_FALSE(PedirBajaLatencia(esclavo));
+  EXPECT_EQ(ActivarModoRs485(esclavo), std::strerror(ENOTTY));
+  EXPECT_FALSE(PedirBajaLatencia(-1));
+  EXPECT_EQ(ActivarModoRs485(-1), std::strerror(EBADF));
+
+  std::string razon;
+  EXPECT_FALSE(linea.ActivarRs485(razon));
+  EXPECT_EQ(razon, "la linea no esta abierta");
+  ASSERT_TRUE(linea.Abrir(ruta, "9600,N,8,1"));
+  EXPECT_FALSE(linea.ActivarRs485(razon));
+  EXPECT_EQ(razon, std::strerror(ENOTTY));
+  ASSERT_TRUE(linea.Escribir(Bytes{1, 3}));
+  EXPECT_EQ(Recibir(2), (Bytes{1, 3}));
+  Enviar({7, 8});
+  Bytes r;
+  linea.Leer(r, 2, 500ms);
+  EXPECT_EQ(r, (Bytes{7, 8}));
 }
 
 TEST_F(Pty, ADeviceThatGoesAwayShowsAsClosed) {

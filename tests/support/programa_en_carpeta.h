@@ -15,15 +15,21 @@
 
 namespace zunel::prueba {
 
+// pravik.ini for reading at start on the embedded database and the two given lines.
+inline void EscribirAjustesPravik(const std::filesystem::path& carpeta, const std::string& com,
+                                  const std::string& com2, const std::string& ajustes) {
+  std::ofstream(carpeta / "pravik.ini")
+      << "[Configuracion]\nlectura_inicio=1\ndbprovider=SQLite\n"
+         "dbbase=nodera.db\ndbserver=;;\ncom="
+      << com << "\ncomcfg=" << ajustes << "\ncom2=" << com2 << "\ncom2cfg=" << ajustes << "\n";
+}
+
 inline void PrepararCarpetaPravik(const std::filesystem::path& programa,
                                   const std::filesystem::path& carpeta, const std::string& com,
                                   const std::string& com2, const std::string& ajustes) {
   std::filesystem::copy_file(programa, carpeta / "pravik",
                              std::filesystem::copy_options::overwrite_existing);
-  std::ofstream(carpeta / "pravik.ini")
-      << "[Configuracion]\nlectura_inicio=1\ndbprovider=SQLite\n"
-         "dbbase=nodera.db\ndbserver=;;\ncom="
-      << com << "\ncomcfg=" << ajustes << "\ncom2=" << com2 << "\ncom2cfg=" << ajustes << "\n";
+  EscribirAjustesPravik(carpeta, com, com2, ajustes);
 }
 
 // `locale`, when given, is the user's regional settings the program starts with.
@@ -57,6 +63,23 @@ inline bool CrearPlanta(const std::filesystem::path& carpeta,
       return false;
   }
   return base.Confirmar();
+}
+
+// The rows of ZUNELLECTURAS as "module/type=value", in type and module order.
+inline std::vector<std::string> LecturasGuardadas(const std::filesystem::path& carpeta) {
+  BaseDatosQt base;
+  ParametrosConexion p;
+  p.proveedor = "SQLite";
+  p.base = "nodera.db";
+  p.carpeta = carpeta;
+  std::vector<std::string> filas;
+  if (!base.Abrir(p, std::chrono::seconds(5))) return filas;
+  auto r = base.Consultar("select * from ZUNELLECTURAS order by LecturaDirtipo, LecturaDirModulo");
+  for (; r && !r->Fin(); r->Siguiente())
+    filas.push_back(r->Texto("LecturaDirModulo").value_or("") + "/" +
+                    r->Texto("LecturaDirtipo").value_or("") + "=" +
+                    r->Texto("LecturaValor").value_or(""));
+  return filas;
 }
 
 }  // namespace zunel::prueba

@@ -20,3 +20,14 @@ if(_zunel_san_flags)
   add_link_options(${_zunel_san_flags})
 endif()
 
+# ZUNEL_FUZZ: every target instrumented for libFuzzer with address and undefined-behaviour
+# checks (clang only); the fuzz targets of tests/fuzz link libFuzzer itself.
+option(ZUNEL_FUZZ "Instrument the tree for the libFuzzer targets (clang only)" OFF)
+if(ZUNEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ZUNEL_FUZZ needs clang (CC=clang-14 CXX=clang++-14)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -2,7 +2,6 @@
 // again, then one key of the input set to a value of the input; the other keys never change.
 // Each value also goes through the secrets layer, as the programs read it.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -13,15 +12,14 @@
 #include "platform/ajustes/archivo_ajustes.h"
 #include "platform/ajustes/secretos.h"
 #include "tests/fuzz/comprobar.h"
+#include "tests/support/carpeta_temporal.h"
 
 namespace {
 
+// One program folder for the whole run, removed at exit.
 const std::filesystem::path& Carpeta() {
-  static const std::filesystem::path carpeta = [] {
-    std::string plantilla = (std::filesystem::temp_directory_path() / "zunel-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(plantilla.data()));
-  }();
-  return carpeta;
+  static const zunel::prueba::CarpetaTemporal carpeta;
+  return carpeta.Ruta();
 }
 
 bool ClaveUsable(const std::string& clave) {

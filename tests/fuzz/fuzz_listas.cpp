@@ -1,6 +1,5 @@
 // The point list files of the program folder: escalas.txt and zunelsaf.ini. The first input
 // byte picks the file, the rest is its content.
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,15 +10,14 @@
 #include "console/escalas.h"
 #include "console/lista_saf.h"
 #include "tests/fuzz/comprobar.h"
+#include "tests/support/carpeta_temporal.h"
 
 namespace {
 
+// One program folder for the whole run, removed at exit.
 const std::filesystem::path& Carpeta() {
-  static const std::filesystem::path carpeta = [] {
-    std::string plantilla = (std::filesystem::temp_directory_path() / "zunel-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(plantilla.data()));
-  }();
-  return carpeta;
+  static const zunel::prueba::CarpetaTemporal carpeta;
+  return carpeta.Ruta();
 }
 
 }  // namespace

@@ -24,8 +24,10 @@ class SimwebPuertoBajo {
  public:
   explicit SimwebPuertoBajo(const std::filesystem::path& baseDatos) {
     const unsigned pid = static_cast<unsigned>(getpid());
-    direccion_ = "127." + std::to_string((pid >> 16) & 0xff) + "." +
-                 std::to_string((pid >> 8) & 0xff) + "." + std::to_string((pid & 0xff) | 1);
+    // Every bit of the id counts (two ids one apart must not share an address); the second
+    // byte stays within 1..254, so the address is never 127.0.0.0 nor the broadcast one.
+    direccion_ = "127." + std::to_string(1 + ((pid >> 16) & 0xff) % 254) + "." +
+                 std::to_string((pid >> 8) & 0xff) + "." + std::to_string(pid & 0xff);
     for (int puerto = 18080; puerto < 18180 && !servidor_; ++puerto) {
       if (!Libre(puerto)) continue;
       auto servidor = std::make_unique<simweb::ServidorSimweb>(

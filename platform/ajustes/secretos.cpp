@@ -141,7 +141,9 @@ std::optional<std::string> Secretos::Revelar(const std::string& texto, std::stri
   std::vector<unsigned char> caja(base64.size());
   size_t largo = 0;
   const char* fin = nullptr;
-  if (sodium_base642bin(caja.data(), caja.size(), base64.data(), base64.size(), nullptr, &largo,
+  // An empty text would hand libsodium the null buffer of an empty vector.
+  if (base64.empty() ||
+      sodium_base642bin(caja.data(), caja.size(), base64.data(), base64.size(), nullptr, &largo,
                         &fin, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       fin != base64.data() + base64.size() ||
       largo < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) {

@@ -139,6 +139,7 @@ void CicloAdquisicion::CicloLectura() {
   }
 
   if (d_.ui.VentanaVisible()) Mostrar(textoSegundos, textoVelocidad, buenos);
+  d_.pasos.CicloCompleto();
 }
 
 void CicloAdquisicion::Mostrar(const std::string& segundos, const std::string& velocidad,

@@ -16,6 +16,8 @@ class PasosCiclo {
   virtual void MantenimientoBase() {}
   // The time-stamp post of the tick.
   virtual void PublicarFecha(const FechaHora&) {}
+  // A cycle has run to its end: the watchdog hears that acquisition moves.
+  virtual void CicloCompleto() {}
 };
 
 }  // namespace zunel

@@ -21,7 +21,8 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
       secretos_(carpeta, "zunel.key"),
       registro_(ajustes_, secretos_),
       anunciador_(carpeta),
-      pasos_(almacen_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
+      pasos_(
+          almacen_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }, anunciador_),
       motor_({&linea0_, &linea1_}, ui_, reloj_, procesos_, pasos_, carpeta),
       almacen_(conexion_, conexionAccess_, motor_, saf_, ui_, reloj_, carpeta,
                [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
@@ -47,6 +48,10 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
   almacen_.tamano.SeparadorDecimal = separador;
   ventana_.FijarAcciones(&consola_);
   ui_.Fijar(&ventana_);
+  vigiaLectura_.setInterval(1000);
+  QObject::connect(&vigiaLectura_, &QTimer::timeout,
+                   [this] { anunciador_.Lectura(motor_.controles.Timer1Habilitado); });
+  vigiaLectura_.start();
 }
 
 bool InstalacionPravik::VerificarOperador(const std::string& clave) {

@@ -1,6 +1,7 @@
 #pragma once
 // Everything pravik is made of, in the order it must be built, with one owner for each piece.
 
+#include <QTimer>
 #include <filesystem>
 
 #include "acquisition/motor_adquisicion.h"
@@ -45,6 +46,18 @@ class InterfazDiferida final : public InterfazUsuario {
   InterfazUsuario* destino_ = nullptr;
 };
 
+// The store's steps, and each completed cycle told to the window channel.
+class PasosPravik final : public PasosAlmacen {
+ public:
+  PasosPravik(AlmacenDatos& almacen, std::function<void(const FechaHora&)> publicar,
+              AnunciadorVentana& anunciador)
+      : PasosAlmacen(almacen, std::move(publicar)), anunciador_(anunciador) {}
+  void CicloCompleto() override { anunciador_.CicloCompleto(); }
+
+ private:
+  AnunciadorVentana& anunciador_;
+};
+
 class InstalacionPravik {
  public:
   static constexpr const char* kClaveOperador = "clave_operador";
@@ -71,11 +84,13 @@ class InstalacionPravik {
   MRegistry registro_;
   ListaSaf saf_;
   AnunciadorVentana anunciador_;
-  PasosAlmacen pasos_;
+  PasosPravik pasos_;
   MotorAdquisicion motor_;
   AlmacenDatos almacen_;
   VentanaPravik ventana_;
   ConsolaPravik consola_;
+  // Tells the window channel every second whether Timer1 reads.
+  QTimer vigiaLectura_;
   // Last: it goes first, so its worker is joined while the window it reports to still exists.
   PublicacionFecha publicacion_;
 };

@@ -6,8 +6,8 @@
 namespace zunel {
 
 Sostel::Sostel(Ventanas& ventanas, Procesos& procesos, const std::filesystem::path& carpeta,
-               std::chrono::milliseconds intervalo)
-    : modulo_(ventanas, procesos, carpeta),
+               std::chrono::milliseconds intervalo, std::chrono::seconds limiteCiclo)
+    : modulo_(ventanas, procesos, carpeta, limiteCiclo),
       instancia_(QString::fromStdString((carpeta / "sostel.lock").string())) {
   timer1_.setInterval(intervalo);
   QObject::connect(&timer1_, &QTimer::timeout, &timer1_, [this] { Tick(); });
@@ -29,6 +29,13 @@ bool Sostel::Iniciar() {
 
 void Sostel::Tick() {
   const ResultadoCheck resultado = modulo_.CheckZunel();
+  if (const auto& colgado = modulo_.Colgado()) {
+    std::fprintf(stderr, "sostel: %s (pid %lld) sin ciclo de lectura hace %lld s: %s\n",
+                 modulo_.Programa().c_str(), static_cast<long long>(colgado->pid),
+                 static_cast<long long>(colgado->sinCiclo.count()),
+                 colgado->terminado ? "terminado, se inicia otra vez"
+                                    : "no termina ni con SIGKILL, se inicia otra vez");
+  }
   // Without a display nobody sees the notice: the standard error (the journal) hears of it too.
   if ((resultado == ResultadoCheck::InicioFallido) != fallando_) {
     fallando_ = !fallando_;
@@ -36,6 +43,7 @@ void Sostel::Tick() {
                  modulo_.Programa().c_str());
   }
   form_.Mostrar(modulo_.Form());
+  if (alMostrar) alMostrar(modulo_.Form());
 }
 
 }  // namespace zunel

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/ventanas/anunciador_ventana.h"
-#include "platform/ventanas/ventanas_x.h"
 
 namespace zunel {
 
@@ -12,7 +11,7 @@ VentanasSistema::VentanasSistema(std::string pantalla, std::filesystem::path car
 
 bool VentanasSistema::ExisteVentana(const std::string& titulo) {
   const auto igual = [&](const std::string& t) { return MismoTitulo(t, titulo); };
-  if (const auto titulos = TitulosVentanasX(pantalla_)) {
+  if (const auto titulos = pantalla_.Titulos()) {
     if (std::any_of(titulos->begin(), titulos->end(), igual)) return true;
   }
   const auto anunciado = TituloAnunciado(carpeta_);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ventanas/ventanas.h"
+#include "platform/ventanas/ventanas_x.h"
 
 namespace zunel {
 
@@ -16,9 +17,11 @@ class VentanasSistema final : public Ventanas {
   // Any matching window of the display counts; when the display has none or no display answers,
   // the caption announced through the channel decides.
   bool ExisteVentana(const std::string& titulo) override;
+  // True when the display answers now.
+  bool PantallaResponde() { return pantalla_.Responde(); }
 
  private:
-  std::string pantalla_;
+  PantallaX pantalla_;
   std::filesystem::path carpeta_;
 };
 

@@ -84,13 +84,9 @@ struct Pedido {
   xcb_query_tree_cookie_t hijos;
 };
 
-}  // namespace
-
-std::optional<std::vector<std::string>> TitulosVentanasX(const std::string& pantalla) {
-  std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> conexion(
-      xcb_connect(pantalla.empty() ? nullptr : pantalla.c_str(), nullptr), xcb_disconnect);
-  xcb_connection_t* c = conexion.get();
-  if (xcb_connection_has_error(c)) return std::nullopt;
+// Atoms are asked again on every lookup: one interned after the last lookup may be on pravik's
+// window now.
+std::vector<std::string> LeerTitulos(xcb_connection_t* c) {
   const Atomos atomos = LeerAtomos(c);
 
   std::vector<xcb_window_t> nivel;
@@ -147,8 +143,55 @@ std::optional<std::vector<std::string>> TitulosVentanasX(const std::string& pant
     }
     nivel = std::move(siguiente);
   }
-  if (xcb_connection_has_error(c)) return std::nullopt;
   return titulos;
+}
+
+}  // namespace
+
+void PantallaX::Desconectar::operator()(xcb_connection_t* c) const {
+  xcb_disconnect(c);
+}
+
+PantallaX::PantallaX(std::string pantalla) : pantalla_(std::move(pantalla)) {}
+PantallaX::~PantallaX() = default;
+
+xcb_connection_t* PantallaX::Conexion() {
+  if (conexion_ && xcb_connection_has_error(conexion_.get())) conexion_.reset();
+  if (!conexion_) {
+    conexion_.reset(xcb_connect(pantalla_.empty() ? nullptr : pantalla_.c_str(), nullptr));
+    if (xcb_connection_has_error(conexion_.get())) conexion_.reset();
+  }
+  return conexion_.get();
+}
+
+template <class Consulta>
+bool PantallaX::Intentar(Consulta&& consulta) {
+  for (int intento = 0; intento < 2; ++intento) {
+    const bool guardada = conexion_ && !xcb_connection_has_error(conexion_.get());
+    xcb_connection_t* c = Conexion();
+    if (!c) return false;
+    consulta(c);
+    if (!xcb_connection_has_error(c)) return true;
+    conexion_.reset();
+    if (!guardada) return false;
+  }
+  return false;
+}
+
+std::optional<std::vector<std::string>> PantallaX::Titulos() {
+  std::vector<std::string> titulos;
+  if (!Intentar([&](xcb_connection_t* c) { titulos = LeerTitulos(c); })) return std::nullopt;
+  return titulos;
+}
+
+bool PantallaX::Responde() {
+  return Intentar([](xcb_connection_t* c) {
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  });
+}
+
+std::optional<std::vector<std::string>> TitulosVentanasX(const std::string& pantalla) {
+  return PantallaX(pantalla).Titulos();
 }
 
 }  // namespace zunel

@@ -45,6 +45,11 @@ class ProcesosContados : public Procesos {
     iniciados.emplace_back(programa, argumentos);
     return real_.IniciarPrograma(programa, argumentos);
   }
+  bool TerminarProceso(int64_t pid, std::chrono::milliseconds gracia) override {
+    terminados.push_back(pid);
+    return real_.TerminarProceso(pid, gracia);
+  }
+  std::vector<int64_t> terminados;
   std::vector<std::pair<std::string, std::vector<std::string>>> iniciados;
 
  private:
@@ -52,8 +57,9 @@ class ProcesosContados : public Procesos {
 };
 
 // Runs events until the condition holds. The bound only turns a fault into a failure, not a hang.
-inline bool EsperarHasta(const std::function<bool()>& condicion) {
-  QDeadlineTimer limite(std::chrono::seconds(30));
+inline bool EsperarHasta(const std::function<bool()>& condicion,
+                         std::chrono::seconds plazo = std::chrono::seconds(30)) {
+  QDeadlineTimer limite(plazo);
   while (!condicion()) {
     if (limite.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

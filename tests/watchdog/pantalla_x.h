@@ -11,29 +11,47 @@
 
 namespace zunel::prueba {
 
-// An Xvfb of its own on a free display number, which the server picks and reports.
+// An Xvfb of its own on a free display number, which the server picks and reports, or on a given
+// display, as a server started again where it ran before.
 class PantallaVirtual {
  public:
-  PantallaVirtual() {
-    xvfb_.setStandardErrorFile(QProcess::nullDevice());
-    xvfb_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    QByteArray salida;
-    while (!salida.contains('\n') && xvfb_.waitForReadyRead(20000)) {
-      salida += xvfb_.readAllStandardOutput();
-    }
-    if (salida.contains('\n')) nombre_ = ":" + salida.trimmed().toStdString();
+  PantallaVirtual() { Iniciar({"-displayfd", "1"}); }
+  explicit PantallaVirtual(const std::string& nombre) {
+    Iniciar({QString::fromStdString(nombre), "-displayfd", "1"});
   }
-  ~PantallaVirtual() {
+  ~PantallaVirtual() { Detener(); }
+  PantallaVirtual(const PantallaVirtual&) = delete;
+  PantallaVirtual& operator=(const PantallaVirtual&) = delete;
+
+  bool Lista() const { return !nombre_.empty(); }
+  const std::string& Nombre() const { return nombre_; }
+  // The server ends, and every client's connection with it.
+  void Detener() {
+    if (xvfb_.state() == QProcess::NotRunning) return;
     xvfb_.terminate();
     if (!xvfb_.waitForFinished(5000)) {
       xvfb_.kill();
       xvfb_.waitForFinished();
     }
   }
-  bool Lista() const { return !nombre_.empty(); }
-  const std::string& Nombre() const { return nombre_; }
 
  private:
+  void Iniciar(QStringList argumentos) {
+    xvfb_.setStandardErrorFile(QProcess::nullDevice());
+    argumentos << "-nolisten"
+               << "tcp"
+               << "-screen"
+               << "0"
+               << "1024x768x24";
+    xvfb_.start("Xvfb", argumentos);
+    // The number comes once the server accepts clients.
+    QByteArray salida;
+    while (!salida.contains('\n') && xvfb_.waitForReadyRead(20000)) {
+      salida += xvfb_.readAllStandardOutput();
+    }
+    if (salida.contains('\n')) nombre_ = ":" + salida.trimmed().toStdString();
+  }
+
   QProcess xvfb_;
   std::string nombre_;
 };

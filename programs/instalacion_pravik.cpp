@@ -18,9 +18,10 @@ std::string NombreEquipo() {
 InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
     : carpeta_(carpeta),
       publicacion_(http_, controlesWeb_),
-      ajustes_(carpeta / "pravik.ini"),
+      ajustes_(carpeta / kArchivoAjustesPravik),
       secretos_(carpeta, "zunel.key"),
       registro_(ajustes_, secretos_),
+      claveOperador_(ajustes_),
       anunciador_(carpeta),
       pasos_(almacen_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
       motor_({&linea0_, &linea1_}, ui_, reloj_, procesos_, pasos_, carpeta),
@@ -28,8 +29,7 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
                [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
       ventana_(controlesConsola_, motor_.controles, almacen_.controles, controlesWeb_),
       consola_({controlesConsola_, motor_, almacen_, saf_, registro_, ui_, reloj_, carpeta,
-                [this](const std::string& clave) { return VerificarOperador(clave); },
-                [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
+                claveOperador_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
                 [this](const std::string& titulo) { anunciador_.Anunciar(titulo); },
                 NombreEquipo()}) {
   const char separador = QLocale::system().decimalPoint().at(0).toLatin1();
@@ -38,14 +38,6 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
   almacen_.tamano.SeparadorDecimal = separador;
   ventana_.FijarAcciones(&consola_);
   ui_.Fijar(&ventana_);
-}
-
-bool InstalacionPravik::VerificarOperador(const std::string& clave) {
-  std::string error;
-  auto guardada = ajustes_.Leer(kClaveOperador, &error);
-  if (!guardada) return error.empty() && clave == kClaveDeFabrica;
-  if (Secretos::EsHash(*guardada)) return Secretos::VerificarClave(*guardada, clave);
-  return *guardada == clave;  // a clear value from an older file
 }
 
 int InstalacionPravik::Ejecutar() {

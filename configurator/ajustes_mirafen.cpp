@@ -16,42 +16,6 @@ bool AjustesMirafen::TokenValido(const std::string& token) {
   return token.size() == 32 && token.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
-Comprobacion AjustesMirafen::ComprobarClave(const std::string& escrita, std::string* error) {
-  std::string fallo;
-  std::optional<std::string> guardada = archivo_.Leer(kAjusteClave, &fallo);
-  if (!fallo.empty()) {
-    Poner(error, fallo);
-    return Comprobacion::Fallo;
-  }
-  if (!guardada)
-    return escrita == kClaveEntrega ? Comprobacion::Correcta : Comprobacion::Incorrecta;
-  if (guardada->empty()) {
-    Poner(error, "the password setting in " + archivo_.Ruta().string() + " is empty");
-    return Comprobacion::Fallo;
-  }
-  if (Secretos::EsHash(*guardada)) {
-    return Secretos::VerificarClave(*guardada, escrita) ? Comprobacion::Correcta
-                                                        : Comprobacion::Incorrecta;
-  }
-  if (escrita != *guardada) return Comprobacion::Incorrecta;
-  // A failed rewrite leaves the clear setting in use; the next login tries again.
-  PonerClave(escrita, nullptr);
-  return Comprobacion::Correcta;
-}
-
-bool AjustesMirafen::PonerClave(const std::string& nueva, std::string* error) {
-  if (nueva.empty()) {
-    Poner(error, "the password may not be empty");
-    return false;
-  }
-  std::optional<std::string> hash = Secretos::HashClave(nueva);
-  if (!hash) {
-    Poner(error, "no memory for the password hash");
-    return false;
-  }
-  return archivo_.Escribir(kAjusteClave, *hash, error);
-}
-
 std::optional<std::string> AjustesMirafen::Token(std::string* error) {
   std::string fallo;
   std::optional<std::string> guardado = archivo_.Leer(kAjusteToken, &fallo);

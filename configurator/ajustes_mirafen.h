@@ -7,28 +7,27 @@
 #include <string>
 
 #include "platform/ajustes/archivo_ajustes.h"
+#include "platform/ajustes/clave_operador.h"
 #include "platform/ajustes/secretos.h"
 
 namespace zunel {
 
 inline constexpr const char* kArchivoAjustesMirafen = "mirafen.ini";
 inline constexpr const char* kArchivoClaveInstalacion = "zunel.key";  // shared with pravik
-inline constexpr const char* kAjusteClave = "clave_operador";
 inline constexpr const char* kAjusteToken = "token";
-inline constexpr const char* kClaveEntrega = "kpw912";  // the password while none is set
-
-enum class Comprobacion { Correcta, Incorrecta, Fallo };
 
 class AjustesMirafen {
  public:
   explicit AjustesMirafen(const std::filesystem::path& carpeta);
+  // clave_ keeps a reference to archivo_.
+  AjustesMirafen(const AjustesMirafen&) = delete;
+  AjustesMirafen& operator=(const AjustesMirafen&) = delete;
 
-  // The typed password against the setting, exactly. A setting that is not a hash (written by
-  // hand) is compared as clear text and, when it matches, replaced by its hash. Fallo, with
-  // `*error` set, when the file cannot be read or the setting is empty: a broken file must not
-  // bring back the delivered password.
-  Comprobacion ComprobarClave(const std::string& escrita, std::string* error);
-  bool PonerClave(const std::string& nueva, std::string* error);
+  // The operator password (ClaveOperador::Comprobar).
+  Comprobacion ComprobarClave(const std::string& escrita, std::string* error) {
+    return clave_.Comprobar(escrita, error);
+  }
+  ClaveOperador& Clave() { return clave_; }
 
   // The gateway token: 32 lower-case hexadecimal digits. nullopt with `*error` set when it is
   // missing, cannot be read or decrypted, or has another form. A clear token found in the file
@@ -45,6 +44,7 @@ class AjustesMirafen {
  private:
   ArchivoAjustes archivo_;
   Secretos secretos_;
+  ClaveOperador clave_{archivo_};
 };
 
 }  // namespace zunel

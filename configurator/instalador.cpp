@@ -16,8 +16,7 @@ file zunel.key (created on first use, mode 0600).
 namespace {
 
 int Fallar(std::ostream& salida, const std::string& texto) {
-  salida << "mirafen: " << texto << "\n";
-  return 1;
+  return FallarOrden("mirafen", salida, texto);
 }
 
 void AvisarClaveInsegura(const AjustesMirafen& ajustes, std::ostream& salida) {
@@ -36,19 +35,13 @@ int OrdenInstalador(const std::vector<std::string>& argumentos, AjustesMirafen& 
     salida << kAyudaMirafen;
     return 0;
   }
-  std::string error;
   if (argumentos.size() == 1 && orden == "--set-password") {
-    std::optional<std::string> clave = leer("New operator password: ");
-    if (!clave || clave->empty()) return Fallar(salida, "no password given; nothing changed");
-    if (repetir && leer("Repeat it: ") != clave) {
-      return Fallar(salida, "the two passwords differ; nothing changed");
-    }
-    if (!ajustes.PonerClave(*clave, &error)) return Fallar(salida, error);
-    salida << "mirafen: operator password set in " << ajustes.Ruta().string() << "\n";
-    AvisarClaveInsegura(ajustes, salida);
-    return 0;
+    const int estado = OrdenPonerClave("mirafen", ajustes.Clave(), leer, repetir, salida);
+    if (estado == 0) AvisarClaveInsegura(ajustes, salida);
+    return estado;
   }
   if (argumentos.size() == 1 && orden == "--set-token") {
+    std::string error;
     std::optional<std::string> token = leer("Gateway token: ");
     if (!token) return Fallar(salida, "no token given; nothing changed");
     if (!ajustes.PonerToken(*token, &error)) return Fallar(salida, error + "; nothing changed");

@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "configurator/ajustes_mirafen.h"
+#include "platform/ajustes/orden_clave.h"
 
 namespace zunel {
 
 extern const char* const kAyudaMirafen;
-
-// Reads one line after showing the question; nullopt at the end of the input.
-using LectorSecreto = std::function<std::optional<std::string>(const std::string& pregunta)>;
 
 // Runs the command in `argumentos` (without the program name); the exit status. `repetir` asks
 // twice for a new password, for a person at a terminal.

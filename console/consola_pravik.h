@@ -9,12 +9,10 @@
 #include "acquisition/motor_adquisicion.h"
 #include "console/controles_consola.h"
 #include "console/mregistry.h"
+#include "platform/ajustes/clave_operador.h"
 #include "store/almacen_datos.h"
 
 namespace zunel {
-
-// Checks the operator password; the installation keeps it as a hash.
-using VerificadorClave = std::function<bool(const std::string& clave)>;
 
 struct DependenciasConsola {
   ControlesConsola& controles;
@@ -25,7 +23,7 @@ struct DependenciasConsola {
   InterfazUsuario& ui;
   Reloj& reloj;
   std::filesystem::path carpeta;
-  VerificadorClave verificarClave;
+  ClaveOperador& claveOperador;  // the installation keeps it as a hash
   std::function<void(const FechaHora&)> publicarFecha;
   // Told of every caption, so the watchdog can find the window.
   std::function<void(const std::string&)> anunciarTitulo;
@@ -78,6 +76,7 @@ class ConsolaPravik : public AccionesPravik {
   std::string Leer(const std::string& clave, const std::string& porDefecto);
   void Escribir(const std::string& clave, const std::string& valor, std::string& errores);
   void MostrarPanel(int panel);
+  bool ClaveCorrecta();
   void Terminar();
   void AnunciarTitulo();
   int16_t DiferenciaDe(const std::string& texto) const;

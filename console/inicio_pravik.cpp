@@ -66,6 +66,8 @@ void ConsolaPravik::Iniciar() {
   }
 
   datos.controles.Textdbserver = Leer("dbserver", "sa;kpw912;(local)\\SQLExpress");
+  if (auto e = d_.registro.ProtegerServidorGuardado(kAppName, kSeccion))
+    motor.registro.Registrar("No se pudo proteger la clave de dbserver: " + e->mensaje, true);
   datos.controles.Textdbbase = Leer("dbbase", "nodera");
   datos.controles.txtProvider = Leer("dbprovider", "SQLNCLI10");
   datos.controles.controladorOdbc = Leer("odbcdriver", "FreeTDS");

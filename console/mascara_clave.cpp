@@ -13,7 +13,8 @@ bool UbicarClave(const std::string& t, size_t& inicio, size_t& fin) {
 
 std::string EnmascararServidor(const std::string& dbserver) {
   size_t a, b;
-  if (!UbicarClave(dbserver, a, b)) return dbserver;
+  // An empty password shows as empty: a mask would pretend there is one.
+  if (!UbicarClave(dbserver, a, b) || a == b) return dbserver;
   return dbserver.substr(0, a) + kMascaraClave + dbserver.substr(b);
 }
 

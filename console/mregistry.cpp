@@ -44,8 +44,9 @@ std::optional<ErrorAjustes> MRegistry::SaveRegString(const std::string& AppName,
     bool tiene = false;
     std::string clara = ParteClave(Value, tiene);
     if (tiene) {
-      auto protegida = protector_.Proteger(clara);
-      if (!protegida) return ErrorAjustes{kErrorObjeto + 2000, "Could not set key value"};
+      std::string falla;
+      auto protegida = protector_.Proteger(clara, &falla);
+      if (!protegida) return ErrorAjustes{kErrorObjeto + 2000, "Could not set key value: " + falla};
       valor = CambiarClaveServidor(Value, *protegida, tiene);
     }
   }
@@ -53,6 +54,19 @@ std::optional<ErrorAjustes> MRegistry::SaveRegString(const std::string& AppName,
   if (!archivo_.Escribir(Key, valor, &error))
     return ErrorAjustes{kErrorObjeto + 2000, "Could not open/create registry section: " + error};
   return std::nullopt;
+}
+
+std::optional<ErrorAjustes> MRegistry::ProtegerServidorGuardado(const std::string& AppName,
+                                                                const std::string& Section) {
+  if (auto e = Validar(AppName, Section, kClaveServidor)) return e;
+  // A value that cannot be read is reported by its read, GetRegString.
+  auto valor = archivo_.Leer(kClaveServidor);
+  if (!valor) return std::nullopt;
+  bool tiene = false;
+  std::string guardada = ParteClave(*valor, tiene);
+  // An empty password hides nothing; protecting it would only make a key file.
+  if (!tiene || guardada.empty() || Secretos::Protegido(guardada)) return std::nullopt;
+  return SaveRegString(AppName, Section, kClaveServidor, *valor);
 }
 
 std::string MRegistry::GetRegString(const std::string& AppName, const std::string& Section,

@@ -29,6 +29,11 @@ class MRegistry {
   std::string GetRegString(const std::string& AppName, const std::string& Section,
                            const std::string& Key, const std::string& Default,
                            std::optional<ErrorAjustes>& error);
+  // dbserver as found stored: a clear password part (written by hand) is stored protected now,
+  // making the key file if there is none. Nothing is written when dbserver is missing, has no
+  // password part, an empty one, or one already protected.
+  std::optional<ErrorAjustes> ProtegerServidorGuardado(const std::string& AppName,
+                                                       const std::string& Section);
 
  private:
   ArchivoAjustes& archivo_;

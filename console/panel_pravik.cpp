@@ -23,6 +23,11 @@ void ConsolaPravik::Command4(int indice) {
 void ConsolaPravik::Command1() {
   auto& motor = d_.motor;
   auto& datos = d_.almacen;
+  // The button stands below the login frame too: the guarded panels save only after a login.
+  if ((PanelActual == 2 || PanelActual == 3) && UsuarioActual.empty()) {
+    d_.ui.MostrarMensaje(kAppName, "Ingrese usuario y clave para guardar la configuracion.");
+    return;
+  }
   std::string errores;
   auto marca = [](bool b) { return std::string(b ? "1" : "0"); };
   if (PanelActual == 1) {
@@ -78,8 +83,20 @@ void ConsolaPravik::ReconstruirTabla() {
   tabla.NumLecturas = static_cast<int16_t>(n);
 }
 
+bool ConsolaPravik::ClaveCorrecta() {
+  std::string motivo;
+  const Comprobacion resultado = d_.claveOperador.Comprobar(c_.txtpassword, &motivo);
+  // Why the password could not be checked or kept, never the typed text.
+  if (resultado == Comprobacion::Fallo) {
+    d_.motor.registro.Registrar("No se puede comprobar la clave del operador: " + motivo, true);
+  } else if (!motivo.empty()) {
+    d_.motor.registro.Registrar("Clave del operador: " + motivo, true);
+  }
+  return resultado == Comprobacion::Correcta;
+}
+
 void ConsolaPravik::Login() {
-  if (c_.txtusuario == "admin" && d_.verificarClave && d_.verificarClave(c_.txtpassword)) {
+  if (c_.txtusuario == "admin" && ClaveCorrecta()) {
     UsuarioActual = "admin";
     c_.FrameLoginVisible = false;
     if (c_.Caption.size() < 8 || c_.Caption.compare(c_.Caption.size() - 8, 8, " (admin)") != 0) {

@@ -17,9 +17,10 @@ std::string NombreEquipo() {
 
 InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
     : carpeta_(carpeta),
-      ajustes_(carpeta / "pravik.ini"),
+      ajustes_(carpeta / kArchivoAjustesPravik),
       secretos_(carpeta, "zunel.key"),
       registro_(ajustes_, secretos_),
+      claveOperador_(ajustes_),
       anunciador_(carpeta),
       pasos_(
           almacen_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }, anunciador_),
@@ -28,8 +29,7 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
                [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
       ventana_(controlesConsola_, motor_.controles, almacen_.controles, controlesWeb_),
       consola_({controlesConsola_, motor_, almacen_, saf_, registro_, ui_, reloj_, carpeta,
-                [this](const std::string& clave) { return VerificarOperador(clave); },
-                [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
+                claveOperador_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
                 [this](const std::string& titulo) { anunciador_.Anunciar(titulo); },
                 NombreEquipo()}),
       publicacion_(http_, controlesWeb_, [this](std::function<void()> mostrar) {
@@ -52,14 +52,6 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
   QObject::connect(&vigiaLectura_, &QTimer::timeout,
                    [this] { anunciador_.Lectura(motor_.controles.Timer1Habilitado); });
   vigiaLectura_.start();
-}
-
-bool InstalacionPravik::VerificarOperador(const std::string& clave) {
-  std::string error;
-  auto guardada = ajustes_.Leer(kClaveOperador, &error);
-  if (!guardada) return error.empty() && clave == kClaveDeFabrica;
-  if (Secretos::EsHash(*guardada)) return Secretos::VerificarClave(*guardada, clave);
-  return *guardada == clave;  // a clear value from an older file
 }
 
 int InstalacionPravik::Ejecutar() {

@@ -9,6 +9,7 @@
 #include "console/controles_consola.h"
 #include "console/qt/ventana_pravik.h"
 #include "platform/ajustes/archivo_ajustes.h"
+#include "platform/ajustes/clave_operador.h"
 #include "platform/ajustes/secretos.h"
 #include "platform/db/base_datos_qt.h"
 #include "platform/http/cliente_http_curl.h"
@@ -46,6 +47,8 @@ class InterfazDiferida final : public InterfazUsuario {
   InterfazUsuario* destino_ = nullptr;
 };
 
+inline constexpr const char* kArchivoAjustesPravik = "pravik.ini";
+
 // The store's steps, and each completed cycle told to the window channel.
 class PasosPravik final : public PasosAlmacen {
  public:
@@ -60,16 +63,11 @@ class PasosPravik final : public PasosAlmacen {
 
 class InstalacionPravik {
  public:
-  static constexpr const char* kClaveOperador = "clave_operador";
-  static constexpr const char* kClaveDeFabrica = "kpw912";
-
   explicit InstalacionPravik(const std::filesystem::path& carpeta);
   // Start-up, then the window's event loop; the program's exit code.
   int Ejecutar();
 
  private:
-  bool VerificarOperador(const std::string& clave);
-
   std::filesystem::path carpeta_;
   InterfazDiferida ui_;
   ControlesConsola controlesConsola_;
@@ -82,6 +80,7 @@ class InstalacionPravik {
   ArchivoAjustes ajustes_;
   Secretos secretos_;
   MRegistry registro_;
+  ClaveOperador claveOperador_;
   ListaSaf saf_;
   AnunciadorVentana anunciador_;
   PasosPravik pasos_;

@@ -1,15 +1,55 @@
-// pravik, the acquisition program.
+// pravik, the acquisition program. Started without arguments it runs the plant; the installer's
+// command (pravik --help) sets the operator password without a window.
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QLockFile>
 #include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
 
+#include "platform/ajustes/orden_clave.h"
 #include "programs/instalacion_pravik.h"
+
+namespace {
+
+constexpr const char* kAyuda =
+    R"(Usage: pravik                 the acquisition program (no arguments)
+       pravik --set-password  sets the operator password
+       pravik --help          this text
+
+The password is read from standard input, one line, and kept in pravik.ini beside the program
+as an Argon2id hash.
+)";
+
+int OrdenInstalador(const std::vector<std::string>& argumentos,
+                    const std::filesystem::path& carpeta) {
+  if (argumentos == std::vector<std::string>{"--help"} ||
+      argumentos == std::vector<std::string>{"-h"}) {
+    std::cerr << kAyuda;
+    return 0;
+  }
+  if (argumentos == std::vector<std::string>{"--set-password"}) {
+    zunel::ArchivoAjustes ajustes(carpeta / zunel::kArchivoAjustesPravik);
+    zunel::ClaveOperador clave(ajustes);
+    return zunel::OrdenPonerClave("pravik", clave, zunel::LeerSecretoDeEntrada,
+                                  zunel::EntradaEsTerminal(), std::cerr);
+  }
+  std::cerr << "pravik: unknown arguments\n" << kAyuda;
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // What the program makes in its folder is for the installation's group (0660), not for others.
   umask(S_IRWXO);
+  if (argc > 1) {
+    QCoreApplication app(argc, argv);
+    return OrdenInstalador(std::vector<std::string>(argv + 1, argv + argc),
+                           QCoreApplication::applicationDirPath().toStdString());
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName("pravik");
   const std::filesystem::path carpeta = QCoreApplication::applicationDirPath().toStdString();

@@ -10,10 +10,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <functional>
+#include <memory>
 
 #include "console/mascara_clave.h"
 #include "console/qt/tabla_grilla.h"
@@ -43,6 +46,36 @@ QLineEdit* Ancho(QLineEdit* caja, int ancho) {
   caja->setFixedWidth(ancho);
   return caja;
 }
+
+// txtpassword shows "*" for each character, whatever the platform's style would show.
+class EstiloClave final : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* opcion, const QWidget* widget,
+                QStyleHintReturn* retorno) const override {
+    if (hint == SH_LineEdit_PasswordCharacter) return '*';
+    return QProxyStyle::styleHint(hint, opcion, widget, retorno);
+  }
+};
+
+// The logon box: it tells when the operator is done with it (Enter, the focus gone to the save
+// button or elsewhere) and when it goes out of sight (another panel, the tray).
+class CajaLogon final : public QLineEdit {
+ public:
+  CajaLogon() { connect(this, &QLineEdit::editingFinished, this, &CajaLogon::Terminar); }
+  // Weak: a closing window takes its focus away after its bindings are gone.
+  std::weak_ptr<const std::function<void()>> alTerminar;
+
+ protected:
+  void hideEvent(QHideEvent* evento) override {
+    QLineEdit::hideEvent(evento);
+    Terminar();
+  }
+
+ private:
+  void Terminar() {
+    if (auto alTerminarVivo = alTerminar.lock()) (*alTerminarVivo)();
+  }
+};
 
 }  // namespace
 
@@ -144,18 +177,28 @@ QWidget* VentanaPravik::CrearFramedb() {
 
   QGroupBox* logon = Marco(nullptr, "Usuario ; Clave ; Servidor (PC)");
   auto* fila = new QVBoxLayout(logon);
-  auto* Textdbserver = new QLineEdit;
+  auto* Textdbserver = new CajaLogon;
   Textdbserver->setObjectName("Textdbserver");
-  EnlaceTexto& enlace = Enlazar(d_.Textdbserver, [this, Textdbserver](const std::string& t) {
-    servidorMostrado_ = t;
-    Textdbserver->setText(QString::fromStdString(EnmascararServidor(t)));
-  });
+  // The binding owns the box's callback, so the callback lives exactly as long as the binding.
+  auto enmascarar = std::make_shared<std::function<void()>>();
+  Textdbserver->alTerminar = enmascarar;
+  EnlaceTexto& enlace =
+      Enlazar(d_.Textdbserver, [this, Textdbserver, enmascarar](const std::string& t) {
+        servidorMostrado_ = t;
+        Textdbserver->setText(QString::fromStdString(EnmascararServidor(t)));
+      });
   connect(Textdbserver, &QLineEdit::textEdited, this, [this, &enlace](const QString& t) {
     // A mask left in place keeps the password that was shown behind it.
     d_.Textdbserver = AplicarEdicionServidor(t.toStdString(), servidorMostrado_);
     enlace.mostrado = d_.Textdbserver;
     Refrescar();
   });
+  // A password typed in clear is masked again once the operator leaves the box: before the
+  // save runs, and when the panel changes.
+  *enmascarar = [this, &enlace] {
+    enlace.mostrar(d_.Textdbserver);
+    enlace.mostrado = d_.Textdbserver;
+  };
   fila->addWidget(Textdbserver);
   columna->addWidget(logon);
 
@@ -249,6 +292,9 @@ QWidget* VentanaPravik::CrearFrameLogin() {
   campos->addRow(Rotulo("Ingrese usuario y clave para configurar."));
   campos->addRow("Usuario", CajaTexto("txtusuario", c_.txtusuario));
   QLineEdit* clave = CajaTexto("txtpassword", c_.txtpassword);
+  auto* estilo = new EstiloClave;
+  estilo->setParent(clave);  // setStyle does not take it
+  clave->setStyle(estilo);
   clave->setEchoMode(QLineEdit::Password);
   connect(clave, &QLineEdit::returnPressed, this,
           [this] { Ejecutar([](AccionesPravik& a) { a.Login(); }); });

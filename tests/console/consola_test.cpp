@@ -2,44 +2,12 @@
 // menus, options, module view, AutoScan and manual creation.
 #include <gtest/gtest.h>
 
-#include "console/consola_pravik.h"
-#include "tests/store/base_prueba.h"
-#include "tests/support/contar.h"
-#include "tests/support/planta_en_linea.h"
+#include "tests/console/consola_en_planta.h"
 
 namespace zunel {
 namespace {
 
-class Consola : public prueba::PlantaEnLinea {
- protected:
-  void Ini(const std::string& contenido) {
-    carpeta.Escribir("pravik.ini", "[Configuracion]\n" + contenido);
-  }
-  // Settings for a start against the simulated lines and an embedded database.
-  std::string Planta() const {
-    return "dbprovider=SQLite\ndbbase=nodera.db\ndbserver=;;\ncom=" + simulador.RutaEsclava(0) +
-           "\ncomcfg=" + Ajustes() + "\ncom2=" + simulador.RutaEsclava(1) +
-           "\ncom2cfg=" + Ajustes() + "\n";
-  }
-  int Contar(const std::string& texto) const {
-    return prueba::Contar(motor.controles.TextDebug, texto);
-  }
-  std::string Celda(int fila, int columna) { return controles.grilla.Texto(fila, columna); }
-
-  prueba::BaseDePrueba base{motor, ui, reloj, carpeta.Ruta()};
-  ArchivoAjustes ajustes{carpeta / "pravik.ini"};
-  Secretos secretos{carpeta.Ruta(), "zunel.key"};
-  MRegistry registro{ajustes, secretos};
-  ControlesConsola controles;
-  std::vector<std::string> titulos;
-  std::vector<FechaHora> fechas;
-  std::string claveOperador = "kpw912";
-  ConsolaPravik consola{{controles, motor, base.almacen, base.saf, registro, ui, reloj,
-                         carpeta.Ruta(),
-                         [this](const std::string& c) { return c == claveOperador; },
-                         [this](const FechaHora& f) { fechas.push_back(f); },
-                         [this](const std::string& t) { titulos.push_back(t); }, "PLANTA1"}};
-};
+using Consola = prueba::ConsolaEnPlanta;
 
 TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
   // No pravik.ini: the default server, which is not on this machine, fails five times.
@@ -192,6 +160,7 @@ TEST_F(Consola, EachPanelSavesItsOwnSettings) {
   EXPECT_TRUE(motor.estado.NoGeneraCRC);
 
   base.almacen.controles.Textdbserver = "operador;s3creta;servidor\\SQLExpress";
+  Entrar();
   consola.PanelActual = 2;
   consola.Command1();
   const std::string ini = carpeta.Leer("pravik.ini");
@@ -221,6 +190,7 @@ TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
     g.Fijar(f.fila, 3, f.valor);
   }
   motor.controles.Textcom[1] = "";
+  Entrar();
   consola.PanelActual = 3;
   consola.Command1();
   ASSERT_EQ(motor.tabla.NumLecturas, 5);

@@ -92,7 +92,12 @@ TEST_F(VentanaPrueba, LasImagenesDeEstadoLlevanSuTooltip) {
 }
 
 TEST_F(VentanaPrueba, LaClaveSeEscondeYMSAccessNoSeCambia) {
-  EXPECT_EQ(Buscar<QLineEdit>("txtpassword")->echoMode(), QLineEdit::Password);
+  auto* clave = Buscar<QLineEdit>("txtpassword");
+  EXPECT_EQ(clave->echoMode(), QLineEdit::Password);
+  // One "*" for each character, whatever the platform's style shows.
+  QTest::keyClicks(clave, "kpw 91");
+  EXPECT_EQ(clave->displayText(), "******");
+  EXPECT_EQ(m.c.txtpassword, "kpw 91");
   auto* grabarEn = Buscar<QCheckBox>("chkGrabarEn");
   EXPECT_FALSE(grabarEn->isEnabled());
   m.c.chkGrabarEn = true;

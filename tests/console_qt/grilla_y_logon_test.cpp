@@ -145,5 +145,67 @@ TEST_F(VentanaPrueba, ElLogonMuestraLaClaveEnmascaradaYLaConservaBajoLaMascara) 
   }
 }
 
+TEST_F(VentanaPrueba, UnaClaveEscritaEnClaroSeEnmascaraAlGuardarYAlCambiarDePanel) {
+  m.c.Frame6Visible = false;
+  m.c.FramedbVisible = true;
+  m.d.Textdbserver = "sa;kpw912;srv";
+  ventana.Abrir();
+  ventana.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&ventana));
+  auto* caja = Buscar<QLineEdit>("Textdbserver");
+  ASSERT_NE(caja, nullptr);
+  auto Escribir = [&](const char* clave) {
+    caja->setFocus();
+    caja->setSelection(3, 8);
+    QTest::keyClicks(caja, clave);
+    EXPECT_EQ(caja->text().toStdString(), "sa;" + std::string(clave) + ";srv");
+  };
+  const struct {
+    const char* nombre;
+    std::function<void()> salir;
+  } casos[] = {
+      {"guardar",
+       [&] {
+         QTest::mouseClick(Buscar<QWidget>("Command1"), Qt::LeftButton);
+         EXPECT_EQ(acciones.Ultima(), "Command1");
+       }},
+      {"Enter", [&] { QTest::keyClick(caja, Qt::Key_Return); }},
+      {"otro panel y vuelta",
+       [&] {
+         m.c.FramedbVisible = false;
+         m.c.Frame6Visible = true;
+         ventana.ProcesarEventos();
+         EXPECT_EQ(caja->text(), "sa;********;srv");
+         m.c.FramedbVisible = true;
+         m.c.Frame6Visible = false;
+         ventana.ProcesarEventos();
+       }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    Escribir(caso.nombre[0] == 'g' ? "nueva" : "otra");
+    caso.salir();
+    EXPECT_EQ(caja->text(), "sa;********;srv");
+    // The mask stands for the password just typed.
+    caja->setFocus();
+    caja->end(false);
+    QTest::keyClicks(caja, "2");
+    EXPECT_EQ(m.d.Textdbserver, caso.nombre[0] == 'g' ? "sa;nueva;srv2" : "sa;otra;srv2");
+    m.d.Textdbserver = "sa;kpw912;srv";
+    ventana.ProcesarEventos();
+  }
+}
+
+TEST_F(VentanaPrueba, UnaClaveVaciaSeMuestraVacia) {
+  auto* caja = Buscar<QLineEdit>("Textdbserver");
+  ASSERT_NE(caja, nullptr);
+  m.d.Textdbserver = "sa;;srv";
+  ventana.ProcesarEventos();
+  EXPECT_EQ(caja->text(), "sa;;srv");
+  caja->end(false);
+  QTest::keyClicks(caja, "2");
+  EXPECT_EQ(m.d.Textdbserver, "sa;;srv2");
+}
+
 }  // namespace
 }  // namespace zunel::prueba

@@ -16,7 +16,7 @@ namespace {
 bool ReemplazarArchivo(const std::filesystem::path& destino, const std::string& texto) {
   const std::filesystem::path temporal = destino.string() + ".tmp";
   const int fd =
-      ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+      ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool bien = true;
   for (size_t hecho = 0; bien && hecho < texto.size();) {

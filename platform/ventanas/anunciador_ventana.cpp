@@ -91,7 +91,7 @@ bool EscribirAtomico(const std::filesystem::path& destino, const std::string& te
   std::filesystem::path temporal = destino;
   temporal += ".tmp";
   const int fd =
-      ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+      ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
   bool bien = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
   bien = ::close(fd) == 0 && bien;
@@ -133,7 +133,7 @@ AnunciadorVentana::~AnunciadorVentana() {
 bool AnunciadorVentana::TomarCanal() {
   if (cerrojo_ >= 0) return true;
   const int fd =
-      ::open((carpeta_ / kCerrojo).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+      ::open((carpeta_ / kCerrojo).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return false;
   struct flock f = TodoElArchivo(F_WRLCK);
   if (::fcntl(fd, F_OFD_SETLK, &f) != 0) {

@@ -26,7 +26,7 @@ Comprobacion AjustesMirafen::ComprobarClave(const std::string& escrita, std::str
   if (!guardada)
     return escrita == kClaveEntrega ? Comprobacion::Correcta : Comprobacion::Incorrecta;
   if (guardada->empty()) {
-    Poner(error, "the password setting in " + archivo_.Ruta().string() + " is empty");
+    Poner(error, "la clave guardada en " + archivo_.Ruta().string() + " esta vacia");
     return Comprobacion::Fallo;
   }
   if (Secretos::EsHash(*guardada)) {
@@ -41,12 +41,12 @@ Comprobacion AjustesMirafen::ComprobarClave(const std::string& escrita, std::str
 
 bool AjustesMirafen::PonerClave(const std::string& nueva, std::string* error) {
   if (nueva.empty()) {
-    Poner(error, "the password may not be empty");
+    Poner(error, "la clave no puede quedar vacia");
     return false;
   }
   std::optional<std::string> hash = Secretos::HashClave(nueva);
   if (!hash) {
-    Poner(error, "no memory for the password hash");
+    Poner(error, "no hay memoria para el hash de la clave");
     return false;
   }
   return archivo_.Escribir(kAjusteClave, *hash, error);
@@ -56,7 +56,7 @@ std::optional<std::string> AjustesMirafen::Token(std::string* error) {
   std::string fallo;
   std::optional<std::string> guardado = archivo_.Leer(kAjusteToken, &fallo);
   if (!guardado) {
-    Poner(error, fallo.empty() ? "no gateway token in " + archivo_.Ruta().string() : fallo);
+    Poner(error, fallo.empty() ? "no hay token en " + archivo_.Ruta().string() : fallo);
     return std::nullopt;
   }
   std::optional<std::string> token = secretos_.Revelar(*guardado, &fallo);
@@ -65,8 +65,8 @@ std::optional<std::string> AjustesMirafen::Token(std::string* error) {
     return std::nullopt;
   }
   if (!TokenValido(*token)) {
-    Poner(error, "the gateway token in " + archivo_.Ruta().string() +
-                     " is not 32 lower-case hexadecimal digits");
+    Poner(error, "el token de " + archivo_.Ruta().string() +
+                     " no son 32 digitos hexadecimales en minusculas");
     return std::nullopt;
   }
   if (!Secretos::Protegido(*guardado)) PonerToken(*token, nullptr);
@@ -75,7 +75,7 @@ std::optional<std::string> AjustesMirafen::Token(std::string* error) {
 
 bool AjustesMirafen::PonerToken(const std::string& token, std::string* error) {
   if (!TokenValido(token)) {
-    Poner(error, "a gateway token is 32 lower-case hexadecimal digits");
+    Poner(error, "el token del gateway son 32 digitos hexadecimales en minusculas");
     return false;
   }
   std::optional<std::string> protegido = secretos_.Proteger(token, error);

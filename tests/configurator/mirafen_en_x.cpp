@@ -6,6 +6,7 @@
 // Usage: mirafen_en_x FOLDER [SCREENSHOTS_FOLDER]
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <iostream>
 
@@ -52,6 +54,13 @@ class Capturas {
     grid->item(0, zunel::kColPuerta)->setText("AbajoCentro");
     Esperar(300);
     Guardar(form1_.grab(), "form1_configuracion");
+    // The tooltip of a cut cell, as the mouse resting on it asks for it.
+    const QPoint celda = grid->visualItemRect(grid->item(2, zunel::kColNombre)).center();
+    QHelpEvent ayuda(QEvent::ToolTip, celda, grid->viewport()->mapToGlobal(celda));
+    QApplication::sendEvent(grid->viewport(), &ayuda);
+    Esperar(300);
+    Guardar(Pantalla(), "pantalla_tooltip");
+    QToolTip::hideText();
     Guardar(form2_.grab(), "form2");
     Guardar(Pantalla(), "pantalla_configuracion");
 

@@ -20,7 +20,7 @@ std::optional<std::string> AjustesMirafen::Token(std::string* error) {
   std::string fallo;
   std::optional<std::string> guardado = archivo_.Leer(kAjusteToken, &fallo);
   if (!guardado) {
-    Poner(error, fallo.empty() ? "no gateway token in " + archivo_.Ruta().string() : fallo);
+    Poner(error, fallo.empty() ? "no hay token en " + archivo_.Ruta().string() : fallo);
     return std::nullopt;
   }
   std::optional<std::string> token = secretos_.Revelar(*guardado, &fallo);
@@ -29,8 +29,8 @@ std::optional<std::string> AjustesMirafen::Token(std::string* error) {
     return std::nullopt;
   }
   if (!TokenValido(*token)) {
-    Poner(error, "the gateway token in " + archivo_.Ruta().string() +
-                     " is not 32 lower-case hexadecimal digits");
+    Poner(error, "el token de " + archivo_.Ruta().string() +
+                     " no son 32 digitos hexadecimales en minusculas");
     return std::nullopt;
   }
   if (!Secretos::Protegido(*guardado)) PonerToken(*token, nullptr);
@@ -39,7 +39,7 @@ std::optional<std::string> AjustesMirafen::Token(std::string* error) {
 
 bool AjustesMirafen::PonerToken(const std::string& token, std::string* error) {
   if (!TokenValido(token)) {
-    Poner(error, "a gateway token is 32 lower-case hexadecimal digits");
+    Poner(error, "el token del gateway son 32 digitos hexadecimales en minusculas");
     return false;
   }
   std::optional<std::string> protegido = secretos_.Proteger(token, error);

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "configurator/texto_cp1252.h"
 #include "web/cp1252.h"
 
 namespace zunel {
@@ -27,6 +28,15 @@ std::string ComoUtf8(const QByteArray& bytes) {
 
 std::optional<std::string> EscribirGrilla(const std::filesystem::path& ruta,
                                           const std::vector<ModeloForm1::Fila>& grilla) {
+  static const std::vector<int> kColumnasGuardadas = [] {
+    std::vector<int> columnas;
+    for (int c = 1; c < kColumnasGrid; ++c) columnas.push_back(c);
+    return columnas;
+  }();
+  if (auto rechazo =
+          RevisarCeldasCp1252(grilla, static_cast<int>(grilla.size()) - 1, kColumnasGuardadas)) {
+    return rechazo;
+  }
   std::string texto;
   for (size_t r = 1; r < grilla.size(); ++r) {
     for (int c = 1; c < kColumnasGrid; ++c) texto += grilla[r][c] + "\t";

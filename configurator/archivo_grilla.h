@@ -15,7 +15,8 @@ namespace zunel {
 
 inline constexpr const char* kArchivoGrilla = "save.txt";
 
-// Replaces the file whole with rows 1 to the last; the reason when it cannot be written.
+// Replaces the file whole with rows 1 to the last; the reason when it cannot be written. A cell
+// with a character Windows-1252 lacks is refused, naming it, and the file stays as it was.
 std::optional<std::string> EscribirGrilla(const std::filesystem::path& ruta,
                                           const std::vector<ModeloForm1::Fila>& grilla);
 

@@ -1,6 +1,9 @@
 #include "configurator/delegado_lista.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include "configurator/modelo_form1.h"
 
@@ -32,6 +35,23 @@ void DelegadoLista::setModelData(QWidget* editor, QAbstractItemModel* modelo,
     return;
   }
   QStyledItemDelegate::setModelData(editor, modelo, indice);
+}
+
+bool DelegadoLista::helpEvent(QHelpEvent* evento, QAbstractItemView* vista,
+                              const QStyleOptionViewItem& opcion, const QModelIndex& indice) {
+  if (evento->type() != QEvent::ToolTip || !indice.isValid()) {
+    return QStyledItemDelegate::helpEvent(evento, vista, opcion, indice);
+  }
+  // The width the cell would need for its whole text on one line, margins included.
+  QStyleOptionViewItem unaLinea = opcion;
+  unaLinea.features &= ~QStyleOptionViewItem::WrapText;
+  const QString texto = indice.data(Qt::DisplayRole).toString();
+  if (!texto.isEmpty() && sizeHint(unaLinea, indice).width() > opcion.rect.width()) {
+    QToolTip::showText(evento->globalPos(), texto, vista->viewport(), opcion.rect);
+  } else {
+    QToolTip::hideText();
+  }
+  return true;
 }
 
 }  // namespace zunel

@@ -1,6 +1,6 @@
 #pragma once
-// The grid's choice lists: an editable combo box offering the column's choices, the cell
-// staying free text.
+// The grid's cells: an editable combo box offering the column's choices, the cell staying free
+// text; a cell whose text is cut shows it whole as a tooltip.
 
 #include <QStyledItemDelegate>
 
@@ -15,6 +15,8 @@ class DelegadoLista final : public QStyledItemDelegate {
   void setEditorData(QWidget* editor, const QModelIndex& indice) const override;
   void setModelData(QWidget* editor, QAbstractItemModel* modelo,
                     const QModelIndex& indice) const override;
+  bool helpEvent(QHelpEvent* evento, QAbstractItemView* vista, const QStyleOptionViewItem& opcion,
+                 const QModelIndex& indice) override;
 };
 
 }  // namespace zunel

@@ -15,20 +15,37 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "configurator/delegado_lista.h"
 #include "configurator/form2.h"
+#include "configurator/lugar_diagrama.h"
 
 namespace zunel {
 namespace {
 
 constexpr int kTwipsPorPixel = 15;
+constexpr int kEsperaLugarMaxima = 3000;  // ms
 constexpr std::array<const char*, 3> kCaptionGuardar = {
     "Procesar en la pagina web", "Guardar Grilla en save.txt", "Leer Grilla desde save.txt"};
 
 QString Q(const std::string& texto) {
   return QString::fromStdString(texto);
+}
+
+// A message box sizes itself to its text; a short text would leave too little title bar for the
+// title beside the window manager's icon and buttons.
+void AnchoParaTitulo(QMessageBox& caja) {
+  constexpr int kReservaBarraTitulo = 160;
+  QFont titulo = caja.font();
+  titulo.setBold(true);
+  const int ancho =
+      QFontMetrics(titulo).horizontalAdvance(caja.windowTitle()) + kReservaBarraTitulo;
+  if (auto* rejilla = qobject_cast<QGridLayout*>(caja.layout())) {
+    rejilla->addItem(new QSpacerItem(ancho, 0), rejilla->rowCount(), 0, 1, rejilla->columnCount());
+  }
 }
 
 }  // namespace
@@ -56,7 +73,10 @@ Form1::Form1(Configurador& logica, Form2& form2) : logica_(logica), form2_(form2
   // Wide enough for every column of the grid.
   int anchoGrilla = 2 * Grid1->frameWidth() + Grid1->verticalScrollBar()->sizeHint().width();
   for (int c = 0; c < kColumnasGrid; ++c) anchoGrilla += Grid1->columnWidth(c);
-  resize(anchoGrilla + 48, 560);
+  // Within the screen, leaving room for the window manager's frame.
+  QSize tamano(anchoGrilla + 48, 560);
+  if (screen()) tamano = tamano.boundedTo(screen()->availableSize() - QSize(16, 48));
+  resize(tamano);
 
   logica_.MostrarMensaje = [this](const std::string& texto) { MostrarMensaje(texto); };
   Mostrar();
@@ -108,6 +128,9 @@ QWidget* Form1::PaginaConfiguracion() {
     Grid1->setColumnWidth(c, kAnchosGridTwips[c] / kTwipsPorPixel);
   }
   Grid1->verticalHeader()->hide();
+  // One line a cell, as VSFlexGrid shows it; a cut text ends in "..." and shows whole as a
+  // tooltip.
+  Grid1->setWordWrap(false);
   Grid1->verticalHeader()->setDefaultSectionSize(22);
   // The design widths are narrow for today's fonts: headers take two lines.
   QHeaderView* encabezado = Grid1->horizontalHeader();
@@ -137,18 +160,45 @@ QWidget* Form1::PaginaConfiguracion() {
 }
 
 void Form1::Cargar() {
-  // Beside this window, or below it, where the screen has room; else where the platform puts it.
-  const QRect pantalla = screen() ? screen()->availableGeometry() : QRect();
-  for (QPoint esquina :
-       {frameGeometry().topRight() + QPoint(1, 0), frameGeometry().bottomLeft() + QPoint(0, 1)}) {
-    if (pantalla.contains(QRect(esquina, form2_.frameGeometry().size()))) {
-      form2_.move(esquina);
-      break;
-    }
-  }
-  form2_.show();
+  if (!isVisible()) show();
   logica_.Form_Load();
   Mostrar();
+  // The window manager places Form1 between its show and its first expose; before that its frame
+  // is not where it will be.
+  esperandoLugar_ = true;
+  if (windowHandle()->isExposed()) {
+    MostrarDiagrama();
+  } else {
+    windowHandle()->installEventFilter(this);
+    // A window that is never exposed (started minimized) must not keep the diagram away.
+    QTimer::singleShot(kEsperaLugarMaxima, this, &Form1::MostrarDiagrama);
+  }
+}
+
+bool Form1::eventFilter(QObject* objeto, QEvent* evento) {
+  if (esperandoLugar_ && evento->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    // After the events already queued: the move and the frame extents come with the expose.
+    QTimer::singleShot(0, this, &Form1::MostrarDiagrama);
+  }
+  return QWidget::eventFilter(objeto, evento);
+}
+
+void Form1::MostrarDiagrama() {
+  if (!esperandoLugar_) return;
+  esperandoLugar_ = false;
+  windowHandle()->removeEventFilter(this);
+  // Beside this window on its screen; Form2 gets a frame like this one's.
+  const QRect marco = frameGeometry();
+  const QMargins bordes(geometry().left() - marco.left(), geometry().top() - marco.top(),
+                        marco.right() - geometry().right(), marco.bottom() - geometry().bottom());
+  const QSize tamano = form2_.size().grownBy(bordes);
+  const QRect pantalla = screen() ? screen()->availableGeometry() : marco;
+  const QRect boton(cmdCommand1->mapToGlobal(QPoint(0, 0)), cmdCommand1->size());
+  auto r = [](const QRect& q) { return Rectangulo{q.x(), q.y(), q.width(), q.height()}; };
+  const Rectangulo lugar =
+      LugarDiagrama(r(marco), r(boton), tamano.width(), tamano.height(), r(pantalla));
+  form2_.move(lugar.Left, lugar.Top);
+  form2_.show();
 }
 
 void Form1::CeldaCambiada(int fila, int columna) {
@@ -202,6 +252,7 @@ void Form1::MostrarMensaje(const std::string& texto) {
   Mostrar();
   QMessageBox caja(QMessageBox::NoIcon, QCoreApplication::applicationName(), Q(texto),
                    QMessageBox::Ok, this);
+  AnchoParaTitulo(caja);
   caja.exec();
 }
 

@@ -23,13 +23,15 @@ class Form1 final : public QWidget {
  public:
   Form1(Configurador& logica, Form2& form2);
 
-  // Window load: shows the diagram beside this window and runs Form_Load.
+  // Window load: runs Form_Load and, once the window manager has placed this window, shows the
+  // diagram beside it.
   void Cargar();
   // Mirrors both models.
   void Mostrar();
 
  protected:
   void closeEvent(QCloseEvent* evento) override;
+  bool eventFilter(QObject* objeto, QEvent* evento) override;
 
  private:
   QWidget* PaginaInicio();
@@ -37,10 +39,12 @@ class Form1 final : public QWidget {
   void CeldaCambiada(int fila, int columna);
   void MostrarGrilla();
   void MostrarMensaje(const std::string& texto);
+  void MostrarDiagrama();
 
   Configurador& logica_;
   Form2& form2_;
-  bool reflejando_ = false;  // our own changes to the controls are no operator edits
+  bool reflejando_ = false;      // our own changes to the controls are no operator edits
+  bool esperandoLugar_ = false;  // the diagram waits for this window's first expose
 
   QTabWidget* CTab;
   std::array<QLabel*, kCampos> lblNombreDe;

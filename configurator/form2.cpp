@@ -17,6 +17,11 @@ QScrollBar* Barra(QWidget* padre, Qt::Orientation orientacion, const char* nombr
   return barra;
 }
 
+// A group box takes "&" as the mark of its mnemonic; "&&" shows one "&".
+QString TituloLiteral(const std::string& caption) {
+  return QString::fromStdString(caption).replace('&', "&&");
+}
+
 QRect Lugar(const Rectangulo& r) {
   return {r.Left, r.Top, r.Width, r.Height};
 }
@@ -31,7 +36,7 @@ Form2::Form2(ModeloForm2& modelo) : modelo_(modelo) {
   setFont(fuente);
   resize(kAnchoForm2, kAltoForm2);
   for (int i = 0; i < kCajas; ++i) {
-    Frame1[i] = new QGroupBox(QString::fromStdString(modelo_.Frame1[i].Caption), this);
+    Frame1[i] = new QGroupBox(TituloLiteral(modelo_.Frame1[i].Caption), this);
     Frame1[i]->setObjectName(QString("Frame1_%1").arg(i));
     Frame1[i]->hide();
   }
@@ -63,7 +68,7 @@ void Form2::Mostrar() {
     QGroupBox* caja = Frame1[i];
     // A negative size from the grid shows as an empty box.
     caja->setGeometry(m.Left, m.Top, std::max(0, m.Width), std::max(0, m.Height));
-    caja->setTitle(QString::fromStdString(m.Caption));
+    caja->setTitle(TituloLiteral(m.Caption));
     caja->setVisible(m.Visible);
   }
   HScroll1->setGeometry(Lugar(modelo_.HScroll1Lugar));

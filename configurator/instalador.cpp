@@ -3,14 +3,14 @@
 namespace zunel {
 
 const char* const kAyudaMirafen =
-    R"(Usage: mirafen                 the configuration tool (no arguments)
-       mirafen --set-password  sets the operator password
-       mirafen --set-token     sets the gateway token (32 lower-case hexadecimal digits)
-       mirafen --help          this text
+    R"(Uso: mirafen                 la herramienta de configuracion (sin argumentos)
+     mirafen --set-password  fija la clave del operador
+     mirafen --set-token     fija el token del gateway (32 digitos hexadecimales en minusculas)
+     mirafen --help          este texto
 
-The values are read from standard input, one line each, and kept in mirafen.ini beside the
-program: the password as an Argon2id hash, the token protected under the installation's key
-file zunel.key (created on first use, mode 0600).
+Los valores se leen de la entrada estandar, una linea cada uno, y se guardan en mirafen.ini junto
+al programa: la clave como hash Argon2id, el token protegido con el archivo de clave de la
+instalacion, zunel.key (se crea al primer uso, con modo 0600).
 )";
 
 namespace {
@@ -21,8 +21,9 @@ int Fallar(std::ostream& salida, const std::string& texto) {
 
 void AvisarClaveInsegura(const AjustesMirafen& ajustes, std::ostream& salida) {
   if (ajustes.ClaveInsegura()) {
-    salida << "mirafen: WARNING: " << ajustes.RutaClave().string()
-           << " can be read or written by other users; make it 0600 and set the secrets again\n";
+    salida << "mirafen: ATENCION: otros usuarios pueden leer o escribir "
+           << ajustes.RutaClave().string()
+           << "; dejelo en modo 0600 y fije de nuevo la clave y el token\n";
   }
 }
 
@@ -42,14 +43,16 @@ int OrdenInstalador(const std::vector<std::string>& argumentos, AjustesMirafen& 
   }
   if (argumentos.size() == 1 && orden == "--set-token") {
     std::string error;
-    std::optional<std::string> token = leer("Gateway token: ");
-    if (!token) return Fallar(salida, "no token given; nothing changed");
-    if (!ajustes.PonerToken(*token, &error)) return Fallar(salida, error + "; nothing changed");
-    salida << "mirafen: gateway token set in " << ajustes.Ruta().string() << "\n";
+    std::optional<std::string> token = leer("Token del gateway: ");
+    if (!token) return Fallar(salida, "no se dio un token; nada cambio");
+    if (!ajustes.PonerToken(*token, &error)) {
+      return Fallar(salida, "no se pudo fijar el token: " + error + "; nada cambio");
+    }
+    salida << "mirafen: token del gateway fijado en " << ajustes.Ruta().string() << "\n";
     AvisarClaveInsegura(ajustes, salida);
     return 0;
   }
-  salida << "mirafen: unknown arguments\n" << kAyudaMirafen;
+  salida << "mirafen: argumentos desconocidos\n" << kAyudaMirafen;
   return 2;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "configurator/texto_cp1252.h"
 #include "platform/numeros.h"
 #include "platform/textos.h"
 
@@ -59,6 +60,10 @@ constexpr std::array<int, 13> kColumnasEnteras = {kColX,
                                                   kColPanel,
                                                   kColVentiladorDireccion,
                                                   kColVentiladorValor};
+
+// The fields whose texts go into the statements.
+constexpr std::array<int, 5> kCamposEnviados = {kNombrePlanta, kSegundoNombre, kPrefijoNormal,
+                                                kPrefijoAmbiente, kPrefijoDigital};
 
 std::string N(int valor) {
   return std::to_string(valor);
@@ -126,25 +131,34 @@ std::string SqlSensor(int direccion, int tipo, int fila, const std::string& nomb
 }
 
 std::optional<std::string> RevisarParaProcesar(const ModeloForm1& form) {
+  constexpr const char* kNadaEnviado = ". No se envio nada.";
   const double camaras = NumeroCamaras(form);
   if (camaras > form.Rows() - 1) {
     return "El Numero de camaras (" + form.txtText1[kNumeroCamaras] +
-           ") es mayor que las filas de la grilla (" + N(form.Rows() - 1) + "). No se envio nada.";
+           ") es mayor que las filas de la grilla (" + N(form.Rows() - 1) + ")" + kNadaEnviado;
+  }
+  for (int campo : kCamposEnviados) {
+    const std::string& texto = form.txtText1[campo];
+    if (auto rechazo =
+            RechazoCp1252(kEtiquetasCampos[campo] + std::string(": \"") + texto + "\"", texto)) {
+      return *rechazo + kNadaEnviado;
+    }
   }
   for (int r = 1; r <= camaras; ++r) {
     const ModeloForm1::Fila& fila = form.Grid1[r];
-    auto donde = [&](int c) {
-      return "Fila " + N(r) + ", columna " + N(c) + " (" + kEncabezadosGrid[c] + "): \"" + fila[c] +
-             "\"";
-    };
     for (int c : kColumnasEnteras) {
       if (!RedondearInt16(NumeroInicial(fila[c]))) {
-        return donde(c) + " no cabe entre -32768 y 32767. No se envio nada.";
+        return DondeCelda(r, c, fila[c]) + " no cabe entre -32768 y 32767" + kNadaEnviado;
       }
     }
     if (!std::isfinite(NumeroInicial(fila[kColMaxPallets]))) {
-      return donde(kColMaxPallets) + " no es un numero finito. No se envio nada.";
+      return DondeCelda(r, kColMaxPallets, fila[kColMaxPallets]) + " no es un numero finito" +
+             kNadaEnviado;
     }
+  }
+  if (auto rechazo = RevisarCeldasCp1252(form.Grid1, static_cast<int>(camaras),
+                                         {kColNombre, kColPuerta, kColTipoCamara})) {
+    return *rechazo + kNadaEnviado;
   }
   return std::nullopt;
 }

@@ -34,8 +34,9 @@ double NumeroCamaras(const ModeloForm1& form);
 int16_t EnteroCelda(const std::string& celda);
 
 // Why nothing may be sent: a chamber count larger than the grid's rows, a numeric cell of a
-// chamber row outside 16 bits or a pallet count that is no finite number. The text names the
-// field, or the row and the column.
+// chamber row outside 16 bits, a pallet count that is no finite number, or a text that goes into
+// the statements with a character Windows-1252 lacks. The text names the field, or the row and
+// the column, and the character.
 std::optional<std::string> RevisarParaProcesar(const ModeloForm1& form);
 
 // The processing from its first log line to its last; the caller has checked the form.

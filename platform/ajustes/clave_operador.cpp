@@ -22,7 +22,7 @@ Comprobacion ClaveOperador::Comprobar(const std::string& escrita, std::string* e
   if (!guardada)
     return escrita == kClaveEntrega ? Comprobacion::Correcta : Comprobacion::Incorrecta;
   if (guardada->empty()) {
-    PonerError(error, "the password setting in " + archivo_.Ruta().string() + " is empty");
+    PonerError(error, "la clave guardada en " + archivo_.Ruta().string() + " esta vacia");
     return Comprobacion::Fallo;
   }
   if (Secretos::EsHash(*guardada)) {
@@ -32,20 +32,20 @@ Comprobacion ClaveOperador::Comprobar(const std::string& escrita, std::string* e
   if (escrita != *guardada) return Comprobacion::Incorrecta;
   // A failed rewrite leaves the clear setting in use; the next login tries again.
   if (!Poner(escrita, &fallo)) {
-    PonerError(error, "the clear password in " + archivo_.Ruta().string() +
-                          " could not be replaced by its hash: " + fallo);
+    PonerError(error, "la clave en claro de " + archivo_.Ruta().string() +
+                          " no se pudo reemplazar por su hash: " + fallo);
   }
   return Comprobacion::Correcta;
 }
 
 bool ClaveOperador::Poner(const std::string& nueva, std::string* error) {
   if (nueva.empty()) {
-    PonerError(error, "the password may not be empty");
+    PonerError(error, "la clave no puede quedar vacia");
     return false;
   }
   std::optional<std::string> hash = Secretos::HashClave(nueva);
   if (!hash) {
-    PonerError(error, "no memory for the password hash");
+    PonerError(error, "no hay memoria para el hash de la clave");
     return false;
   }
   return archivo_.Escribir(kAjusteClave, *hash, error);

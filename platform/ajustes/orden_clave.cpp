@@ -39,14 +39,15 @@ int FallarOrden(const std::string& programa, std::ostream& salida, const std::st
 
 int OrdenPonerClave(const std::string& programa, ClaveOperador& clave, const LectorSecreto& leer,
                     bool repetir, std::ostream& salida) {
-  std::optional<std::string> nueva = leer("New operator password: ");
+  std::optional<std::string> nueva = leer("Nueva clave del operador: ");
   if (!nueva || nueva->empty())
-    return FallarOrden(programa, salida, "no password given; nothing changed");
-  if (repetir && leer("Repeat it: ") != nueva)
-    return FallarOrden(programa, salida, "the two passwords differ; nothing changed");
+    return FallarOrden(programa, salida, "no se dio una clave; nada cambio");
+  if (repetir && leer("Repitala: ") != nueva)
+    return FallarOrden(programa, salida, "las dos claves no coinciden; nada cambio");
   std::string error;
-  if (!clave.Poner(*nueva, &error)) return FallarOrden(programa, salida, error);
-  salida << programa << ": operator password set in " << clave.Ruta().string() << "\n";
+  if (!clave.Poner(*nueva, &error))
+    return FallarOrden(programa, salida, "no se pudo fijar la clave: " + error + "; nada cambio");
+  salida << programa << ": clave del operador fijada en " << clave.Ruta().string() << "\n";
   return 0;
 }
 

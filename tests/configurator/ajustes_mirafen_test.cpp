@@ -170,19 +170,24 @@ TEST_F(Instalador, RechazosNoCambianNada) {
     QStringList argumentos;
     std::string entrada;
     int estado;
+    const char* texto;  // the start of the output, in Spanish
   } casos[] = {
-      {{"--set-password"}, "", 1},
-      {{"--set-password"}, "\n", 1},
-      {{"--set-token"}, "0123\n", 1},
-      {{"--set-token", kToken}, "", 2},  // never on the command line
-      {{"-platform", "offscreen"}, "", 2},
-      {{"--help"}, "", 0},
+      {{"--set-password"}, "", 1, "mirafen: no se dio una clave; nada cambio\n"},
+      {{"--set-password"}, "\n", 1, "mirafen: no se dio una clave; nada cambio\n"},
+      {{"--set-token"},
+       "0123\n",
+       1,
+       "mirafen: no se pudo fijar el token: el token del gateway son 32 digitos hexadecimales en "
+       "minusculas; nada cambio\n"},
+      {{"--set-token", kToken}, "", 2, "mirafen: argumentos desconocidos\nUso: mirafen"},
+      {{"-platform", "offscreen"}, "", 2, "mirafen: argumentos desconocidos\nUso: mirafen"},
+      {{"--help"}, "", 0, "Uso: mirafen"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.argumentos.join(' ').toStdString());
     Salida s = Correr(c.argumentos, c.entrada);
     EXPECT_EQ(s.estado, c.estado) << s.texto;
-    EXPECT_NE(s.texto, "");
+    EXPECT_TRUE(s.texto.starts_with(c.texto)) << s.texto;
     EXPECT_FALSE(fs::exists(carpeta / kArchivoAjustesMirafen));
   }
 }

@@ -105,6 +105,39 @@ TEST_F(Grilla, ElDiagramaSigueALasFilasLeidas) {
   EXPECT_EQ(logica.Form2.Frame1[2].Left, 150) << "row 2 was not read";
 }
 
+// Every cell of every row is kept, so any of them with a character that Windows-1252 lacks
+// refuses the save and the file stays as it was.
+TEST_F(Grilla, GuardarRechazaCaracteresFueraDeWindows1252) {
+  Entrar(3);
+  carpeta.Escribir(kArchivoGrilla, "anterior\r\n");
+  const std::string ruta = (carpeta / kArchivoGrilla).string();
+  const struct {
+    int fila, columna;
+    std::string texto, mensaje;
+  } casos[] = {
+      {1, kColNombre, "Cámara ✓",
+       "Fila 1, columna 1 (Nombre Camara): \"Cámara ✓\" tiene el caracter \"✓\" (U+2713)"},
+      {3, kColVentiladorValor, "7 ≈",
+       "Fila 3, columna 17 (Ventilador Valor): \"7 ≈\" tiene el caracter \"≈\" (U+2248)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mensaje);
+    const std::string antes = logica.Form1.Grid1[c.fila][c.columna];
+    logica.Form1.Grid1[c.fila][c.columna] = c.texto;
+    mensajes.clear();
+    logica.cmdGuardar_Click(1);
+    EXPECT_EQ(mensajes, std::vector<std::string>{"No se pudo guardar " + ruta + ": " + c.mensaje +
+                                                 ", que Windows-1252 no puede llevar"});
+    EXPECT_EQ(carpeta.Leer(kArchivoGrilla), "anterior\r\n");
+    logica.Form1.Grid1[c.fila][c.columna] = antes;
+  }
+  mensajes.clear();
+  logica.Form1.Grid1[2][kColNombre] = "Cámara – € ‰";
+  logica.cmdGuardar_Click(1);
+  EXPECT_EQ(mensajes, std::vector<std::string>{});
+  EXPECT_NE(carpeta.Leer(kArchivoGrilla).find("C\xE1mara \x96 \x80 \x89\t"), std::string::npos);
+}
+
 TEST_F(Grilla, FallosDeArchivo) {
   Entrar(1);
   logica.cmdGuardar_Click(2);

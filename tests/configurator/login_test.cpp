@@ -2,6 +2,8 @@
 // grid-change rule, on the window models.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/configurator/banco.h"
 
 namespace zunel::prueba {
@@ -169,6 +171,37 @@ TEST_F(Login, AvisaAlCargarSiOtrosPuedenLeerLaClave) {
   logica.Form_Load();
   ASSERT_EQ(mensajes.size(), 1u);
   EXPECT_TRUE(mensajes[0].starts_with("Atencion: otros usuarios pueden leer el archivo de claves"));
+}
+
+// Our own text comes first, in Spanish; a library's text in English may only follow it.
+TEST_F(Login, UnaClaveQueNoSePuedeComprobarSeExplica) {
+  const std::string ini = (carpeta / kArchivoAjustesMirafen).string();
+  const struct {
+    const char* nombre;
+    std::function<void()> preparar;
+    std::string mensaje;  // the start of the message
+  } casos[] = {
+      {"ClaveVacia",
+       [&] { carpeta.Escribir(kArchivoAjustesMirafen, "[Configuracion]\nclave_operador=\n"); },
+       "No se pudo comprobar la clave: la clave guardada en " + ini + " esta vacia"},
+      {"ArchivoIlegible",
+       [&] {
+         std::filesystem::remove(ini);
+         std::filesystem::create_directory(ini);
+       },
+       "No se pudo comprobar la clave: "},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.preparar();
+    logica.Form1.txtText1[kClave] = kClaveEntrega;
+    mensajes.clear();
+    logica.cmdCommand1_Click();
+    ASSERT_EQ(mensajes.size(), 1u);
+    EXPECT_TRUE(mensajes[0].starts_with(c.mensaje)) << mensajes[0];
+    EXPECT_GT(mensajes[0].size(), std::string("No se pudo comprobar la clave: ").size());
+    EXPECT_EQ(logica.Form1.PaginaDisponible[kPaginaConfiguracion], false);
+  }
 }
 
 TEST_F(Login, LaCajaSeColocaConElDesplazamiento) {

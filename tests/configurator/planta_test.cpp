@@ -62,6 +62,7 @@ TEST_F(Planta, LlenaLasTablas) {
   Sembrar();
   Entrar(3);
   logica.Form1.txtText1[kNombrePlanta] = "Fruticola D'Agostino";
+  logica.Form1.txtText1[kSegundoNombre] = "Sur – 2 € ‰";  // Windows-1252 has these
   PonerFila(1, {{kColNombre, "Cámara Norte"},
                 {kColPuerta, "Abajo"},
                 {kColMaxPallets, "12.5"},
@@ -98,7 +99,7 @@ TEST_F(Planta, LlenaLasTablas) {
                               "OK: Sensores temperaturas normales ingresadas"}));
   EXPECT_EQ(FilasSembradas(), 0u);
   EXPECT_EQ(Tabla("select id_configuracion, valor from zq_configuracion order by rowid"),
-            (Filas{{"nombre_planta", "Fruticola D'Agostino"}, {"nombre_planta2", "XXXX"}}));
+            (Filas{{"nombre_planta", "Fruticola D'Agostino"}, {"nombre_planta2", "Sur – 2 € ‰"}}));
   EXPECT_EQ(Tabla("select * from zq_camara order by rowid"),
             (Filas{{"1", "Cámara Norte ", "V", "NDRA", "0", "Abajo", "30", "20", "100", "140",
                     "12.5", "5", "7", "3"},
@@ -245,6 +246,51 @@ TEST_F(Planta, RechazosNoEnvianNada) {
     EXPECT_EQ(FilasSembradas(), 5u);
     logica.Form1.Grid1[c.fila] = antes;
   }
+}
+
+// A text going into the statements with a character that Windows-1252 lacks would arrive as "?"
+// and read as a failure although its row was written.
+TEST_F(Planta, CaracteresFueraDeWindows1252NoSeEnvian) {
+  constexpr const char* kNoCabe = ", que Windows-1252 no puede llevar. No se envio nada.";
+  const struct {
+    const char* nombre;
+    int campo;  // a field of page "Inicio", or -1 for the cell
+    int fila, columna;
+    std::string texto, mensaje;
+  } casos[] = {
+      {"NombreCamara", -1, 2, kColNombre, "Cámara ✓",
+       "Fila 2, columna 1 (Nombre Camara): \"Cámara ✓\" tiene el caracter \"✓\" (U+2713)"},
+      {"Puerta", -1, 1, kColPuerta, "Abajo→",
+       "Fila 1, columna 2 (Posicion Puerta): \"Abajo→\" tiene el caracter \"→\" (U+2192)"},
+      {"TipoInvisible", -1, 1, kColTipoCamara, "NDRA\u200B",
+       "Fila 1, columna 14 (Tipo Camara): \"NDRA\u200B\" tiene el caracter \"\u200B\" (U+200B)"},
+      {"NombrePlanta", kNombrePlanta, 0, 0, "Frutícola 😀",
+       "Nombre de la Planta: \"Frutícola 😀\" tiene el caracter \"😀\" (U+1F600)"},
+      {"Prefijo", kPrefijoDigital, 0, 0, "Dig_ő",
+       "Prefijo Digital: \"Dig_ő\" tiene el caracter \"ő\" (U+0151)"},
+  };
+  Sembrar();
+  Entrar(2);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const ModeloForm1 antes = logica.Form1;
+    if (c.campo >= 0) {
+      logica.Form1.txtText1[c.campo] = c.texto;
+    } else {
+      logica.Form1.Grid1[c.fila][c.columna] = c.texto;
+    }
+    mensajes.clear();
+    logica.cmdGuardar_Click(0);
+    EXPECT_EQ(mensajes, std::vector<std::string>{c.mensaje + kNoCabe});
+    EXPECT_EQ(logica.Form1.TextResultado, "");
+    EXPECT_EQ(FilasSembradas(), 5u);
+    logica.Form1 = antes;
+  }
+  // A row beyond "Numero de camaras" is not sent, so it is not looked at.
+  logica.Form1.txtText1[kNumeroCamaras] = "1";
+  logica.Form1.Grid1[2][kColNombre] = "✓";
+  logica.cmdGuardar_Click(0);
+  EXPECT_EQ(Tabla("select count(*) from zq_camara"), (Filas{{"1"}}));
 }
 
 TEST(TablasPlanta, ApostrofesDobladosSoloDentroDeLosTextos) {

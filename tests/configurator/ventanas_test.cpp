@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +19,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolTip>
 
 #include "configurator/form1.h"
 #include "configurator/form2.h"
@@ -29,6 +33,11 @@ class Ventanas : public Banco {
   Ventanas() : form2(logica.Form2), form1(logica, form2) {
     form1.show();
     form1.Cargar();
+    // The diagram follows once Form1 has been exposed.
+    QDeadlineTimer plazo(10000);
+    while (!form2.isVisible() && !plazo.hasExpired()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
   }
   ~Ventanas() override { form1.close(); }
 
@@ -207,6 +216,54 @@ TEST_F(Ventanas, ProcesarMuestraElResultado) {
             "OK: Camara 1 'Norte' ingresada ------------\n---Fin del Proceso---\n"
             "*********************\n* Reinicie el zunel *\n*********************\n");
   EXPECT_EQ(Tabla("select nombre_camara from zq_camara"), (Filas{{"Norte "}}));
+}
+
+// A group box would take "&" as its mnemonic mark and hide it.
+TEST_F(Ventanas, ElAmpersandSeVeEnLaCaja) {
+  EntrarConLaVentana(1);
+  Control<QTableWidget>("Grid1")->item(0, kColNombre)->setText("Frutas & Co");
+  EXPECT_EQ(Caja(1)->title(), "Frutas && Co");
+  EXPECT_TRUE(QKeySequence::mnemonic(Caja(1)->title()).isEmpty());
+  EXPECT_EQ(logica.Form1.Grid1[1][kColNombre], "Frutas & Co") << "the name itself stays";
+}
+
+// The title bar holds the box's title beside the window manager's icon and buttons.
+TEST_F(Ventanas, LaCajaDeMensajeCabeSuTitulo) {
+  const QString nombre = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName("Configuracion de la planta Fruticola");
+  int ancho = 0, anchoTitulo = 0;
+  QTimer::singleShot(0, &form1, [&] {
+    if (auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      QFont negrita = caja->font();
+      negrita.setBold(true);
+      anchoTitulo = QFontMetrics(negrita).horizontalAdvance(caja->windowTitle());
+      ancho = caja->width();
+      caja->accept();
+    }
+  });
+  Campo(kClave)->setText("otra");
+  Control<QPushButton>("cmdCommand1")->click();
+  QCoreApplication::setApplicationName(nombre);
+  ASSERT_GT(anchoTitulo, 0) << "no message box";
+  EXPECT_GT(ancho, anchoTitulo + 120);
+}
+
+// A cell too narrow for its text shows it whole as a tooltip; one that fits shows none.
+TEST_F(Ventanas, LaCeldaCortadaMuestraSuTexto) {
+  EntrarConLaVentana(1);
+  auto* grid = Control<QTableWidget>("Grid1");
+  const QString largo = "Camara de prefrio numero uno, junto al anden norte";
+  grid->item(0, kColNombre)->setText(largo);
+  grid->item(0, kColPuerta)->setText("Abajo");
+  for (const auto& [columna, esperado] :
+       {std::pair{int(kColPuerta), QString()}, std::pair{int(kColNombre), largo}}) {
+    SCOPED_TRACE(columna);
+    const QPoint lugar = grid->visualItemRect(grid->item(0, columna)).center();
+    QHelpEvent ayuda(QEvent::ToolTip, lugar, grid->viewport()->mapToGlobal(lugar));
+    QApplication::sendEvent(grid->viewport(), &ayuda);
+    EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), esperado);
+  }
+  QToolTip::hideText();
 }
 
 TEST_F(Ventanas, CerrarForm1CierraElDiagrama) {

@@ -45,6 +45,78 @@ TEST(PublicacionFecha, LlegaAlaPaginaYMuestraElIndicador) {
   EXPECT_EQ(simweb.Servidor().Fechas(), std::vector<std::string>{"fecha=0|0|0|1|1|2027"});
 }
 
+TEST(ServidorSimweb, GuardaLasUltimasMilFechas) {
+  prueba::CarpetaTemporal carpeta;
+  prueba::SimwebEnHilo simweb(carpeta / "planta.db");
+  httplib::Client http("127.0.0.1", simweb.Puerto());
+  http.set_keep_alive(true);
+  http.set_tcp_nodelay(true);
+  for (size_t i = 1; i <= simweb::kMaximoFechas + 5; ++i) {
+    auto r = http.Post("/zq/vb2php.php", "fecha=" + std::to_string(i),
+                       "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r && r->status == 200) << i;
+  }
+  const std::vector<std::string> fechas = simweb.Servidor().Fechas();
+  ASSERT_EQ(fechas.size(), simweb::kMaximoFechas);
+  EXPECT_EQ(fechas.front(), "fecha=6");
+  EXPECT_EQ(fechas.back(), "fecha=1005");
+  EXPECT_EQ(http.Get("/zq/vb2php.php")->body, "fecha=1005");
+}
+
+// Over 1 MiB is refused, whether the length is declared or the body comes in chunks; nothing of
+// it is recorded or run.
+TEST(ServidorSimweb, RechazaCuerposDeMasDeUnMiB) {
+  prueba::CarpetaTemporal carpeta;
+  prueba::SimwebEnHilo simweb(carpeta / "planta.db");
+  const std::string insercion = "secret=" + std::string(prueba::kTokenPrueba) +
+                                "&sql=insert into zq_configuracion(id_configuracion,valor) "
+                                "values (*=*grande*=*,*=*";
+  auto cuerpo = [&](size_t largo) {
+    return insercion + std::string(largo - insercion.size() - 4, 'x') + "*=*)";
+  };
+  const struct {
+    const char* nombre;
+    size_t largo;
+    bool troceado;
+    int estado;
+  } casos[] = {
+      {"JustoUnMiB", simweb::kMaximoCuerpo, false, 200},
+      {"UnByteMas", simweb::kMaximoCuerpo + 1, false, 413},
+      {"TroceadoJusto", simweb::kMaximoCuerpo, true, 200},
+      {"TroceadoUnByteMas", simweb::kMaximoCuerpo + 1, true, 413},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    httplib::Client http("127.0.0.1", simweb.Puerto());
+    const std::string texto = cuerpo(c.largo);
+    ASSERT_EQ(texto.size(), c.largo);
+    httplib::Result r =
+        c.troceado ? http.Post(
+                         "/zq2/gateway/exec.php",
+                         [&](size_t desde, httplib::DataSink& sumidero) {
+                           sumidero.write(texto.data() + desde,
+                                          std::min<size_t>(65536, texto.size() - desde));
+                           if (desde + 65536 >= texto.size()) sumidero.done();
+                           return true;
+                         },
+                         "application/x-www-form-urlencoded")
+                   : http.Post("/zq2/gateway/exec.php", texto, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, c.estado);
+    EXPECT_EQ(r->status == 413, r->body.starts_with("ERROR: body over 1048576 bytes")) << r->body;
+    auto fecha =
+        http.Post("/zq/vb2php.php", std::string(c.largo, 'f'), "application/x-www-form-urlencoded");
+    ASSERT_TRUE(fecha);
+    EXPECT_EQ(fecha->status, c.estado);
+  }
+  simweb::BasePlanta base;
+  ASSERT_FALSE(base.Abrir((carpeta / "planta.db").string()));
+  EXPECT_EQ(base.Consultar("select count(*) from zq_configuracion"),
+            (std::vector<std::vector<std::string>>{{"2"}}))
+      << "only the two bodies of 1 MiB were run";
+  EXPECT_EQ(simweb.Servidor().Fechas().size(), 2u);
+}
+
 // Runs the simweb program; its output and exit code once it has ended or was stopped.
 struct Programa {
   explicit Programa(const QStringList& argumentos, bool conToken = true) {

@@ -15,6 +15,7 @@ Plays the plant web application's two pages on 127.0.0.1, for development and te
   POST <base>/gateway/exec.php   body secret=<token>&sql=<SQL with each ' as *=*>; runs the SQL
                                  on the plant database and answers the SQL text with its
                                  apostrophes, or the database's error text
+It keeps the last 1000 time stamps and answers 413 to a body over 1 MiB.
 Texts travel in Windows-1252. SQL Server qualifiers such as nodera.dbo. are dropped before the
 SQL runs on SQLite.
 

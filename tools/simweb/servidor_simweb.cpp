@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -42,13 +43,28 @@ std::string Literal(const std::string& ruta) {
   return patron;
 }
 
+struct Cuerpo {
+  std::string Texto;
+  int Rechazo = 0;  // 413 over kMaximoCuerpo, 400 cut short; 0 whole
+};
+
 // Read through a content reader: the library refuses form bodies over 8 KiB that it reads itself.
-std::string LeerCuerpo(const httplib::ContentReader& leer) {
-  std::string cuerpo;
-  leer([&](const char* datos, size_t largo) {
-    cuerpo.append(datos, largo);
-    return true;
+// The library checks only a declared length against the limit (and then reads nothing), so a
+// chunked body is counted here.
+Cuerpo LeerCuerpo(const httplib::Request& req, const httplib::ContentReader& leer) {
+  Cuerpo cuerpo;
+  bool cabe = true;
+  const bool entero = leer([&](const char* datos, size_t largo) {
+    cabe = largo <= kMaximoCuerpo - cuerpo.Texto.size();
+    if (cabe) cuerpo.Texto.append(datos, largo);
+    return cabe;
   });
+  if (!cabe || (req.has_header("Content-Length") &&
+                req.get_header_value<uint64_t>("Content-Length") > kMaximoCuerpo)) {
+    cuerpo.Rechazo = 413;
+  } else if (!entero) {
+    cuerpo.Rechazo = 400;
+  }
   return cuerpo;
 }
 
@@ -89,7 +105,7 @@ struct ServidorSimweb::Estado {
   httplib::Server http;
   BasePlanta base;
   mutable std::mutex mutex;
-  std::vector<std::string> fechas;
+  std::deque<std::string> fechas;  // the last kMaximoFechas
 };
 
 ServidorSimweb::ServidorSimweb(OpcionesSimweb opciones)
@@ -108,12 +124,22 @@ std::optional<std::string> ServidorSimweb::Abrir() {
   auto anotar = [this](const std::string& linea) {
     if (Anotar) Anotar(linea);
   };
-  auto fecha = [this, anotar](const httplib::Request&, httplib::Response& res,
-                              const httplib::ContentReader& leer) {
-    std::string datos = Cp1252AUtf8(LeerCuerpo(leer));
+  auto rechazar = [anotar](httplib::Response& res, int estado) {
+    const std::string texto = estado == 413
+                                  ? "ERROR: body over " + std::to_string(kMaximoCuerpo) + " bytes"
+                                  : std::string("ERROR: body cut short");
+    anotar("refused: " + texto);
+    Responder(res, estado, texto);
+  };
+  auto fecha = [this, anotar, rechazar](const httplib::Request& req, httplib::Response& res,
+                                        const httplib::ContentReader& leer) {
+    const Cuerpo cuerpo = LeerCuerpo(req, leer);
+    if (cuerpo.Rechazo) return rechazar(res, cuerpo.Rechazo);
+    std::string datos = Cp1252AUtf8(cuerpo.Texto);
     {
       std::lock_guard bloqueo(estado_->mutex);
       estado_->fechas.push_back(datos);
+      if (estado_->fechas.size() > kMaximoFechas) estado_->fechas.pop_front();
     }
     anotar("time stamp: " + datos);
     Responder(res, 200, "OK");
@@ -122,14 +148,20 @@ std::optional<std::string> ServidorSimweb::Abrir() {
     std::lock_guard bloqueo(estado_->mutex);
     Responder(res, 200, estado_->fechas.empty() ? std::string() : estado_->fechas.back());
   };
-  auto gateway = [this, anotar](const httplib::Request&, httplib::Response& res,
-                                const httplib::ContentReader& leer) {
-    std::string cuerpo = LeerCuerpo(leer);
-    RespuestaPagina r = AtenderGateway(cuerpo, opciones_.Token, estado_->base);
-    anotar(r.Estado == 200 ? "gateway: carried out, " + std::to_string(cuerpo.size()) + " bytes"
-                           : "gateway: " + std::to_string(r.Estado) + " " + r.Texto);
+  auto gateway = [this, anotar, rechazar](const httplib::Request& req, httplib::Response& res,
+                                          const httplib::ContentReader& leer) {
+    const Cuerpo cuerpo = LeerCuerpo(req, leer);
+    if (cuerpo.Rechazo) return rechazar(res, cuerpo.Rechazo);
+    RespuestaPagina r = AtenderGateway(cuerpo.Texto, opciones_.Token, estado_->base);
+    anotar(r.Estado == 200
+               ? "gateway: carried out, " + std::to_string(cuerpo.Texto.size()) + " bytes"
+               : "gateway: " + std::to_string(r.Estado) + " " + r.Texto);
     Responder(res, r.Estado, r.Texto);
   };
+  // A declared length over the limit is skipped unread.
+  estado_->http.set_payload_max_length(kMaximoCuerpo);
+  // Headers and body go out in separate writes; without this each reply waits for a delayed ACK.
+  estado_->http.set_tcp_nodelay(true);
   estado_->http.Post(Literal(kPaginaFecha), fecha)
       .Get(Literal(kPaginaFecha), ultimaFecha)
       .Post(Literal(RutaGateway()), gateway);
@@ -161,7 +193,7 @@ void ServidorSimweb::Detener() {
 
 std::vector<std::string> ServidorSimweb::Fechas() const {
   std::lock_guard bloqueo(estado_->mutex);
-  return estado_->fechas;
+  return {estado_->fechas.begin(), estado_->fechas.end()};
 }
 
 }  // namespace zunel::simweb

@@ -4,6 +4,7 @@
 // POST <base>/gateway/exec.php checks the token and runs the SQL on the plant database.
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@ struct OpcionesSimweb {
 };
 
 inline constexpr const char* kPaginaFecha = "/zq/vb2php.php";
+// A long demo or a runaway poster must not grow the server without end.
+inline constexpr size_t kMaximoFechas = 1000;
+inline constexpr size_t kMaximoCuerpo = size_t{1} << 20;  // larger bodies get 413
 
 // "./zq2" and the like as an absolute path without a trailing "/": "/zq2".
 std::string RutaAbsoluta(std::string ruta);
@@ -50,7 +54,7 @@ class ServidorSimweb {
   void Atender();
   void Detener();
 
-  // The form data of every time-stamp post, oldest first.
+  // The form data of the last kMaximoFechas time-stamp posts, oldest first.
   std::vector<std::string> Fechas() const;
 
   // One line per request, for the console; never holds the token.

@@ -13,10 +13,12 @@ std::string RutaPuerto(std::string_view textcom) {
 }
 
 Puertos::Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles,
-                 InterfazUsuario& ui, Procesos& procesos, std::filesystem::path carpetaPrograma)
+                 InterfazUsuario& ui, RegistroEventos& registro, Procesos& procesos,
+                 std::filesystem::path carpetaPrograma)
     : lineas_(lineas),
       controles_(controles),
       ui_(ui),
+      registro_(registro),
       procesos_(procesos),
       carpeta_(std::move(carpetaPrograma)) {}
 
@@ -81,9 +83,15 @@ void Puertos::MostrarEstado(int16_t estado) {
 void Puertos::AvisoDesconexion(std::string_view texto) {
   if (!Estado.AvisarCadaDesconexion || Estado.YaAvisado) return;
   Estado.YaAvisado = true;
+  // A box left open must not become a pile of boxes: the texts meanwhile are logged.
+  if (Estado.AvisoAbierto) {
+    registro_.Registrar(texto, true);
+    return;
+  }
+  Estado.AvisoAbierto = true;
   std::string mensaje(texto);
   mensaje += "\r\nPueden existir mas sensores con problema, \r\n solo se notificara uno por ronda";
-  ui_.MostrarMensaje("Error de Desconexion (detenido!)", mensaje);
+  ui_.MostrarMensaje(kTituloAviso, mensaje, [this] { Estado.AvisoAbierto = false; });
 }
 
 }  // namespace zunel

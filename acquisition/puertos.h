@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "acquisition/controles_adquisicion.h"
+#include "acquisition/registro_eventos.h"
 #include "platform/interfaz_usuario.h"
 #include "platform/linea_serie.h"
 #include "platform/procesos.h"
@@ -18,7 +19,8 @@ namespace zunel {
 struct EstadoPuertos {
   int16_t EstadoIconos = 0;  // last state shown in the tray; start-up sets -1
   bool AvisarCadaDesconexion = false;
-  bool YaAvisado = false;  // the alarm box has been shown in this cycle
+  bool YaAvisado = false;     // the alarm box has been shown in this cycle
+  bool AvisoAbierto = false;  // an alarm box is on show and its operator has not closed it
 };
 
 // What one cycle saw on each line: the points polled on it and how many of them failed.
@@ -34,8 +36,10 @@ std::string RutaPuerto(std::string_view textcom);
 
 class Puertos {
  public:
+  static constexpr const char* kTituloAviso = "Error de Desconexion (detenido!)";
+
   Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
-          Procesos& procesos, std::filesystem::path carpetaPrograma);
+          RegistroEventos& registro, Procesos& procesos, std::filesystem::path carpetaPrograma);
 
   void AbrirPuerto(int linea);
   void ReabrirPuerto(int linea);
@@ -44,6 +48,7 @@ class Puertos {
   void ReabrirCaidas(const BalanceLineas& balance);
   void ReiniciarDevCon();
   void MostrarEstado(int16_t estado);
+  // The first text of a cycle becomes the alarm box; while one is open, it goes to the log.
   void AvisoDesconexion(std::string_view texto);
 
   LineaSerie& Linea(int linea) { return *lineas_[linea & 1]; }
@@ -56,6 +61,7 @@ class Puertos {
   std::array<LineaSerie*, 2> lineas_;
   ControlesAdquisicion& controles_;
   InterfazUsuario& ui_;
+  RegistroEventos& registro_;
   Procesos& procesos_;
   std::filesystem::path carpeta_;
 };

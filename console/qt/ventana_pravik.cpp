@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "console/mascara_clave.h"
+#include "console/qt/bandeja_x.h"
 #include "console/qt/frm_about.h"
 #include "console/qt/tabla_grilla.h"
 
@@ -310,6 +311,7 @@ bool VentanaPravik::VentanaVisible() const {
 }
 
 bool VentanaPravik::BandejaDisponible() const {
+  if (QGuiApplication::platformName() == "xcb") return HayBandejaX();
   return QSystemTrayIcon::isSystemTrayAvailable();
 }
 

@@ -24,9 +24,11 @@ void CicloAdquisicion::Proteger(const char* nombre, Paso&& paso) {
 
 void CicloAdquisicion::TickTimer1() {
   auto& estado = d_.estado;
+  if (estado.Cerrando) return;
   if (!estado.CicloEnCurso) {
     if (estado.EscrituraEnCurso) return;
     Proteger("el ciclo de lectura", [this] { CicloLectura(); });
+    if (estado.Cerrando) return;
     Proteger("la revision de la base", [this, &estado] {
       int mes = d_.reloj.HoraLocal().mes;
       if (mes != estado.MesRevisado) {
@@ -39,12 +41,13 @@ void CicloAdquisicion::TickTimer1() {
       Proteger("la publicacion de la fecha", [this, &estado] {
         EnCurso enCurso(estado.CicloEnCurso);
         d_.ui.ProcesarEventos();
+        if (estado.Cerrando) return;
         d_.pasos.PublicarFecha(d_.reloj.HoraLocal());
         d_.reloj.Dormir(kPausaTrasFecha);
       });
     }
   }
-  if (!estado.EscrituraEnCurso)
+  if (!estado.EscrituraEnCurso && !estado.Cerrando)
     Proteger("la cola de escritura", [this] { d_.pasos.ColaEscritura(); });
 }
 
@@ -79,7 +82,7 @@ void CicloAdquisicion::CicloLectura() {
   BalanceLineas balance;
 
   const int total = tabla.NumLecturas;
-  for (int i = 0; i < total && i < TablaPuntos::kCapacidad; ++i) {
+  for (int i = 0; i < total && i < TablaPuntos::kCapacidad && !estado.Cerrando; ++i) {
     Lectura& punto = tabla.Lecturas[i];
     // Simulated points use no line.
     const int linea = punto.DirModulo >= estado.ValorFalsoDesde
@@ -103,6 +106,8 @@ void CicloAdquisicion::CicloLectura() {
     }
     if (i % 2 == 1 && i <= controles.ProgresoMaximo) controles.ProgresoValor = i;
   }
+  // A cycle cut by the ending has points it never read: its pass would store them as failures.
+  if (estado.Cerrando) return;
 
   d_.pasos.GuardarLecturas();
 

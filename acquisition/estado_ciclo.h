@@ -12,6 +12,9 @@ struct EstadoCiclo {
   int16_t ValorFalsoDesde = 0;    // first simulated address; the date is posted only while non-zero
   int16_t Reconexiones = 0;       // all-failed cycles since start or the last device restart
   int16_t MesRevisado = 0;        // month of the last database size check
+  // The program is ending: every loop that lets window events run stops at its next step, and
+  // no new transaction starts. Set once, by the ending; never cleared.
+  bool Cerrando = false;
 };
 
 // Holds a running-flag set for a scope: whatever leaves it (return, fault, exception) clears it,

@@ -136,6 +136,12 @@ int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t
     return 223;
   }
 
+  if (estado_.Cerrando) {
+    // Nothing is sent and nothing is offered to the alarm: the program is ending.
+    respuesta.clear();
+    ultimo_ = ResultadoTransaccion::Cerrando;
+    return kSinLectura;
+  }
   Destino d{};
   const bool valida = Separar(direccion, d) && EnRango16(registro) && EnRango16(cantidad);
   const int32_t reducida = direccion > 250 ? direccion - 250 : direccion;
@@ -169,9 +175,10 @@ int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t
 int32_t MaestroModbus::EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
                                         int16_t valor, std::vector<uint8_t>& respuesta) {
   Destino d{};
-  if (!Separar(direccion, d) || !EnRango16(registro) || !EnRango16(cantidad)) {
+  if (estado_.Cerrando || !Separar(direccion, d) || !EnRango16(registro) || !EnRango16(cantidad)) {
     respuesta.clear();
-    ultimo_ = ResultadoTransaccion::DireccionInvalida;
+    ultimo_ =
+        estado_.Cerrando ? ResultadoTransaccion::Cerrando : ResultadoTransaccion::DireccionInvalida;
     return kSinLectura;
   }
   auto pedido = TramaEscritura(d.esclavo, static_cast<uint16_t>(registro),

@@ -19,6 +19,7 @@ enum class ResultadoTransaccion {
   Correcta,
   Simulada,
   DireccionInvalida,  // not representable on a line: no request sent
+  Cerrando,           // the program is ending: no request sent
   LineaCerrada,
   ErrorEscritura,
   SinRespuesta,

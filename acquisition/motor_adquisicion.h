@@ -22,7 +22,7 @@ struct MotorAdquisicion {
                    Procesos& procesos, PasosCiclo& pasos,
                    const std::filesystem::path& carpetaPrograma)
       : registro(ui, reloj, controles.TextDebug, carpetaPrograma / "zunel.log"),
-        puertos(lineas, controles, ui, procesos, carpetaPrograma, &registro),
+        puertos(lineas, controles, ui, registro, procesos, carpetaPrograma),
         maestro(puertos, reloj, ui, estado),
         lector(maestro, puertos),
         ciclo({tabla, escalas, estado, lector, puertos, registro, controles, ui, reloj, pasos}) {}

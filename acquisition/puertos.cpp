@@ -25,14 +25,14 @@ std::array<bool, 2> LineasRs485(std::string_view texto) {
 }
 
 Puertos::Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles,
-                 InterfazUsuario& ui, Procesos& procesos, std::filesystem::path carpetaPrograma,
-                 RegistroEventos* registro)
+                 InterfazUsuario& ui, RegistroEventos& registro, Procesos& procesos,
+                 std::filesystem::path carpetaPrograma)
     : lineas_(lineas),
       controles_(controles),
       ui_(ui),
+      registro_(registro),
       procesos_(procesos),
-      carpeta_(std::move(carpetaPrograma)),
-      registro_(registro) {}
+      carpeta_(std::move(carpetaPrograma)) {}
 
 void Puertos::AplicarAjustes(int linea) {
   Linea(linea).Abrir(RutaPuerto(controles_.Textcom[linea]), controles_.Textcomcfg[linea]);
@@ -45,11 +45,9 @@ void Puertos::AplicarRs485(int linea) {
   if (Linea(linea).ActivarRs485(razon) || Estado.Rs485Avisado[linea]) return;
   // Every reopen would refuse again: once is enough to tell the installer.
   Estado.Rs485Avisado[linea] = true;
-  if (registro_)
-    registro_->Registrar("No se pudo activar el modo RS-485 en la linea " +
-                             std::to_string(linea + 1) + " (" + controles_.Textcom[linea] +
-                             "): " + razon,
-                         true);
+  registro_.Registrar("No se pudo activar el modo RS-485 en la linea " + std::to_string(linea + 1) +
+                          " (" + controles_.Textcom[linea] + "): " + razon,
+                      true);
 }
 
 void Puertos::AbrirPuerto(int linea) {
@@ -109,9 +107,15 @@ void Puertos::MostrarEstado(int16_t estado) {
 void Puertos::AvisoDesconexion(std::string_view texto) {
   if (!Estado.AvisarCadaDesconexion || Estado.YaAvisado) return;
   Estado.YaAvisado = true;
+  // A box left open must not become a pile of boxes: the texts meanwhile are logged.
+  if (Estado.AvisoAbierto) {
+    registro_.Registrar(texto, true);
+    return;
+  }
+  Estado.AvisoAbierto = true;
   std::string mensaje(texto);
   mensaje += "\r\nPueden existir mas sensores con problema, \r\n solo se notificara uno por ronda";
-  ui_.MostrarMensaje("Error de Desconexion (detenido!)", mensaje);
+  ui_.MostrarMensaje(kTituloAviso, mensaje, [this] { Estado.AvisoAbierto = false; });
 }
 
 }  // namespace zunel

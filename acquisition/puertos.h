@@ -20,6 +20,7 @@ struct EstadoPuertos {
   int16_t EstadoIconos = 0;  // last state shown in the tray; start-up sets -1
   bool AvisarCadaDesconexion = false;
   bool YaAvisado = false;              // the alarm box has been shown in this cycle
+  bool AvisoAbierto = false;           // an alarm box is on show and its operator has not closed it
   std::array<bool, 2> Rs485{};         // the line's transmitter follows RTS (setting rs485)
   std::array<bool, 2> Rs485Avisado{};  // its refusal has been logged
 };
@@ -40,9 +41,10 @@ std::array<bool, 2> LineasRs485(std::string_view texto);
 
 class Puertos {
  public:
+  static constexpr const char* kTituloAviso = "Error de Desconexion (detenido!)";
+
   Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
-          Procesos& procesos, std::filesystem::path carpetaPrograma,
-          RegistroEventos* registro = nullptr);
+          RegistroEventos& registro, Procesos& procesos, std::filesystem::path carpetaPrograma);
 
   void AbrirPuerto(int linea);
   void ReabrirPuerto(int linea);
@@ -51,6 +53,7 @@ class Puertos {
   void ReabrirCaidas(const BalanceLineas& balance);
   void ReiniciarDevCon();
   void MostrarEstado(int16_t estado);
+  // The first text of a cycle becomes the alarm box; while one is open, it goes to the log.
   void AvisoDesconexion(std::string_view texto);
 
   LineaSerie& Linea(int linea) { return *lineas_[linea & 1]; }
@@ -64,9 +67,9 @@ class Puertos {
   std::array<LineaSerie*, 2> lineas_;
   ControlesAdquisicion& controles_;
   InterfazUsuario& ui_;
+  RegistroEventos& registro_;
   Procesos& procesos_;
   std::filesystem::path carpeta_;
-  RegistroEventos* registro_;
 };
 
 }  // namespace zunel

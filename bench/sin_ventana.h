@@ -19,9 +19,12 @@ class SinVentana : public InterfazUsuario {
     QCoreApplication::processEvents();
   }
   bool VentanaVisible() const override { return true; }
+  bool BandejaDisponible() const override { return false; }
   bool CargarIconoBandeja(const std::string&) override { return true; }
-  void MostrarMensaje(const std::string&, const std::string& texto) override {
+  void MostrarMensaje(const std::string&, const std::string& texto,
+                      std::function<void()> alCerrar = {}) override {
     std::fprintf(stderr, "%s\n", texto.c_str());
+    if (alCerrar) alCerrar();
   }
   long eventos = 0;
 };

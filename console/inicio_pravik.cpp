@@ -81,12 +81,15 @@ void ConsolaPravik::Iniciar() {
         "(intento " +
             std::to_string(intento) + " de 5 )",
         true);
-    for (int vez = 0; vez < 2; ++vez) {
+    for (int vez = 0; vez < 2 && !motor.estado.Cerrando; ++vez) {
       d_.ui.ProcesarEventos();
-      d_.reloj.Dormir(std::chrono::milliseconds(1500));
+      if (!motor.estado.Cerrando) d_.reloj.Dormir(std::chrono::milliseconds(1500));
     }
+    if (motor.estado.Cerrando) break;
   }
   datos.estado.ConectandoInicio = false;
+  // Closed while it waited for the database: nothing more is opened.
+  if (motor.estado.Cerrando) return;
 
   VistaModulo();
 

@@ -41,7 +41,7 @@ void ConsolaPravik::AutoScan() {
   for (int pasada = 0; pasada < 2; ++pasada) {
     const int16_t tipo = pasada == 0 ? 1 : 2;
     const char* texto = pasada == 0 ? "Analogo" : "Digital";
-    for (int a = 0; a <= 255; ++a) {
+    for (int a = 0; a <= 255 && !d_.motor.estado.Cerrando; ++a) {
       int32_t v = d_.motor.lector.LeerPunto(a, tipo, 1);
       if (v > kSinLectura &&
           c_.grilla.InsertarFila(
@@ -72,7 +72,7 @@ void ConsolaPravik::Procede() {
   }
   c_.ProgressAutoScanMaximo = hasta - desde;
   int fila = e;
-  for (int a = desde; a <= hasta; ++a) {
+  for (int a = desde; a <= hasta && !d_.motor.estado.Cerrando; ++a) {
     if (!analogas.count(a) && !ProbarFila(a, 1, "Analogo", fila)) break;
     c_.ProgressAutoScanValor = a - desde;
     d_.ui.ProcesarEventos();

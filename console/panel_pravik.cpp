@@ -159,7 +159,8 @@ void ConsolaPravik::CambioTxtdiferencia() {
 
 void ConsolaPravik::VentanaMinimizada() {
   c_.Minimizada = true;
-  c_.BandejaVisible = true;
+  // Without a tray a hidden window could never come back: it stays iconified instead.
+  c_.BandejaVisible = d_.ui.BandejaDisponible();
 }
 
 void ConsolaPravik::ClickBandeja(int boton) {
@@ -174,6 +175,7 @@ void ConsolaPravik::ClickBandeja(int boton) {
 void ConsolaPravik::Terminar() {
   c_.BandejaVisible = false;
   c_.Terminar = true;
+  d_.motor.estado.Cerrando = true;
 }
 
 }  // namespace zunel

@@ -3,6 +3,7 @@
 
 #include <QTimer>
 #include <filesystem>
+#include <utility>
 
 #include "acquisition/motor_adquisicion.h"
 #include "console/consola_pravik.h"
@@ -36,11 +37,13 @@ class InterfazDiferida final : public InterfazUsuario {
   bool VentanaVisible() const override {
     return Iniciando || (destino_ && destino_->VentanaVisible());
   }
+  bool BandejaDisponible() const override { return destino_ && destino_->BandejaDisponible(); }
   bool CargarIconoBandeja(const std::string& ruta) override {
     return destino_ && destino_->CargarIconoBandeja(ruta);
   }
-  void MostrarMensaje(const std::string& titulo, const std::string& texto) override {
-    if (destino_) destino_->MostrarMensaje(titulo, texto);
+  void MostrarMensaje(const std::string& titulo, const std::string& texto,
+                      std::function<void()> alCerrar = {}) override {
+    if (destino_) destino_->MostrarMensaje(titulo, texto, std::move(alCerrar));
   }
 
  private:

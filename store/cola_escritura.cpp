@@ -38,6 +38,8 @@ void ColaEscritura::Pasada() {
   std::vector<uint8_t> respuesta;
   const Reloj::Instante inicio = c_.reloj.Ahora();
   for (const Fila& f : filas) {
+    // Rows left when the program ends are the next start's.
+    if (c_.ciclo.Cerrando) return;
     Atender(f, respuesta);
     // A row that cannot be removed is handled again next pass, after the rows before it.
     if (!Quitar(f)) return;

@@ -77,9 +77,11 @@ FrmAbout::FrmAbout(const QIcon& icono, QWidget* padre)
 }
 
 void FrmAbout::StartSysInfo() {
-  QMessageBox caja(QMessageBox::NoIcon, QString::fromUtf8(kTitulo), QString::fromUtf8(kSinSysInfo),
-                   QMessageBox::Ok, this);
-  caja.exec();
+  auto* caja = new QMessageBox(QMessageBox::NoIcon, QString::fromUtf8(kTitulo),
+                               QString::fromUtf8(kSinSysInfo), QMessageBox::Ok, this);
+  caja->setAttribute(Qt::WA_DeleteOnClose);
+  // Window-modal to the About box, without a loop of its own.
+  caja->open();
 }
 
 }  // namespace zunel

@@ -21,6 +21,7 @@
 #include <exception>
 
 #include "console/mascara_clave.h"
+#include "console/qt/bandeja_x.h"
 #include "console/qt/frm_about.h"
 #include "console/qt/tabla_grilla.h"
 
@@ -76,15 +77,14 @@ VentanaPravik::VentanaPravik(ControlesConsola& consola, ControlesAdquisicion& ad
   CrearMenus();
   CrearBarraEstado();
 
-  if (QSystemTrayIcon::isSystemTrayAvailable()) {
-    bandeja_ = new QSystemTrayIcon(iconoBandeja_, this);
-    bandeja_->setToolTip("pravik");
-    connect(bandeja_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason razon) {
-              if (razon == QSystemTrayIcon::Trigger) PulsarBandeja(1);
-              if (razon == QSystemTrayIcon::Context) PulsarBandeja(2);
-            });
-  }
+  // Made whether or not a tray is there now: one may appear later. Shown only into a tray.
+  bandeja_ = new QSystemTrayIcon(iconoBandeja_, this);
+  bandeja_->setToolTip("pravik");
+  connect(bandeja_, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason razon) {
+            if (razon == QSystemTrayIcon::Trigger) PulsarBandeja(1);
+            if (razon == QSystemTrayIcon::Context) PulsarBandeja(2);
+          });
   resize(820, 640);
   Refrescar();
 }
@@ -224,7 +224,7 @@ void VentanaPravik::RefrescarVentana() {
   if (c_.Terminar) {
     terminando_ = true;
     Timer1_->stop();
-    if (bandeja_) bandeja_->hide();
+    bandeja_->hide();
     close();
     QCoreApplication::exit(0);
     // Again once the main loop runs, in case the ending came before it started.
@@ -232,13 +232,18 @@ void VentanaPravik::RefrescarVentana() {
         QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     return;
   }
-  if (bandeja_ && bandeja_->isVisible() != c_.BandejaVisible)
-    bandeja_->setVisible(c_.BandejaVisible);
+  if (bandeja_->isVisible() != c_.BandejaVisible) bandeja_->setVisible(c_.BandejaVisible);
   if (!abierta_) return;
   if (c_.Minimizada && c_.BandejaVisible) {
     if (!isHidden()) hide();
     enBandeja_ = true;
+    // The tray went away with the window in it: the logic decides again, as on a minimise.
+    if (!BandejaDisponible())
+      QMetaObject::invokeMethod(
+          this, [this] { Ejecutar([](AccionesPravik& a) { a.VentanaMinimizada(); }, false); },
+          Qt::QueuedConnection);
   } else if (c_.Minimizada) {
+    enBandeja_ = false;
     if (!isMinimized()) setWindowState(windowState() | Qt::WindowMinimized);
     if (isHidden()) show();
   } else if (enBandeja_ || isMinimized() || isHidden()) {
@@ -250,6 +255,7 @@ void VentanaPravik::RefrescarVentana() {
 }
 
 void VentanaPravik::Abrir() {
+  if (terminando_) return;
   abierta_ = true;
   if (!c_.Minimizada) show();
   // Start-up may have filled the models without letting the window show them.
@@ -258,13 +264,15 @@ void VentanaPravik::Abrir() {
 
 void VentanaPravik::MostrarAcercaDe() {
   acercaAbierto_ = true;
-  {
-    FrmAbout acerca(windowIcon(), this);
-    acerca.exec();
-  }
-  acercaAbierto_ = false;
-  c_.AcercaDeVisible = false;
-  Refrescar();
+  auto* acerca = new FrmAbout(windowIcon(), this);
+  acerca->setAttribute(Qt::WA_DeleteOnClose);
+  connect(acerca, &QDialog::finished, this, [this] {
+    acercaAbierto_ = false;
+    c_.AcercaDeVisible = false;
+    Refrescar();
+  });
+  // No loop of its own: the ticks keep running the cycle while the box is open.
+  acerca->open();
 }
 
 void VentanaPravik::PulsarBandeja(int boton) {
@@ -302,19 +310,34 @@ bool VentanaPravik::VentanaVisible() const {
   return isVisible();
 }
 
+bool VentanaPravik::BandejaDisponible() const {
+  if (QGuiApplication::platformName() == "xcb") return HayBandejaX();
+  return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 bool VentanaPravik::CargarIconoBandeja(const std::string& ruta) {
   const QString archivo = Q(ruta);
   if (!QFile::exists(archivo) || QImageReader(archivo).read().isNull()) return false;
   QIcon icono(archivo);
   if (icono.isNull()) return false;
   iconoBandeja_ = icono;
-  if (bandeja_) bandeja_->setIcon(icono);
+  bandeja_->setIcon(icono);
   return true;
 }
 
-void VentanaPravik::MostrarMensaje(const std::string& titulo, const std::string& texto) {
-  QMessageBox caja(QMessageBox::Information, Q(titulo), Q(texto), QMessageBox::Ok, this);
-  caja.exec();
+void VentanaPravik::MostrarMensaje(const std::string& titulo, const std::string& texto,
+                                   std::function<void()> alCerrar) {
+  if (terminando_) return;
+  const QString t = Q(titulo), x = Q(texto);
+  // A fault that repeats every cycle must not pile up boxes of the same message.
+  for (const QMessageBox* abierta : findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly)) {
+    if (abierta->isVisible() && abierta->windowTitle() == t && abierta->text() == x) return;
+  }
+  auto* caja = new QMessageBox(QMessageBox::Information, t, x, QMessageBox::Ok, this);
+  caja->setAttribute(Qt::WA_DeleteOnClose);
+  if (alCerrar) connect(caja, &QDialog::finished, this, [f = std::move(alCerrar)] { f(); });
+  // Window-modal without a loop of its own: the ticks keep running the cycle meanwhile.
+  caja->open();
 }
 
 }  // namespace zunel

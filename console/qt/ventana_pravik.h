@@ -48,8 +48,10 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
 
   void ProcesarEventos() override;
   bool VentanaVisible() const override;
+  bool BandejaDisponible() const override;
   bool CargarIconoBandeja(const std::string& ruta) override;
-  void MostrarMensaje(const std::string& titulo, const std::string& texto) override;
+  void MostrarMensaje(const std::string& titulo, const std::string& texto,
+                      std::function<void()> alCerrar = {}) override;
 
  protected:
   void changeEvent(QEvent* evento) override;
@@ -119,7 +121,7 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   QProgressBar* ProgressAutoScan_ = nullptr;
   QMenu* mnuprograma_ = nullptr;
   QTimer* Timer1_ = nullptr;
-  QSystemTrayIcon* bandeja_ = nullptr;  // only where the platform has a tray
+  QSystemTrayIcon* bandeja_ = nullptr;  // shown only while a tray is there
   QIcon iconoBandeja_;
   // The logon as last shown: the operator's edits of its mask apply to it.
   std::string servidorMostrado_;

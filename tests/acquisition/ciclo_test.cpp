@@ -254,5 +254,42 @@ TEST_F(Ciclo, TheTickRunsCycleMaintenanceDateAndQueueInOrder) {
   EXPECT_EQ(pasos.escrituras, escrituras);
 }
 
+TEST_F(Ciclo, TheEndingCutsTheCycleAtItsNextStepAndSkipsItsPass) {
+  for (uint8_t a = 1; a <= 4; ++a) {
+    planta.AgregarAnalogico(0, a, static_cast<int16_t>(100 + a));
+    AgregarPunto(a, 1);
+  }
+  motor.ciclo.TickTimer1();
+  ASSERT_EQ(pasos.guardados, 1);
+  const int escrituras = pasos.escrituras;
+  const size_t fechas = pasos.fechas.size(), esperas = reloj.esperas.size();
+  for (uint8_t a = 1; a <= 4; ++a) planta.FijarRegistro(0, a, 256, 200);
+  planta.OlvidarTramas();
+
+  // The window is closed while the first point's first reply is handed over.
+  ui.alProcesar = [&] {
+    if (motor.estado.CicloEnCurso) motor.estado.Cerrando = true;
+  };
+  motor.ciclo.TickTimer1();
+  // One request went out; nothing after it: no retry, no status, no other point.
+  EXPECT_EQ(planta.Pedidos(0, 1), 1);
+  for (uint8_t a = 2; a <= 4; ++a) EXPECT_EQ(planta.Pedidos(0, a), 0) << int(a);
+  // The points it never reached keep what they had, untouched by a pass that does not run.
+  EXPECT_EQ(pasos.guardados, 1);
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(motor.tabla.Lecturas[i].Valor, 101 + i);
+    EXPECT_EQ(motor.tabla.Lecturas[i].Errores, 0);
+  }
+  // Neither the date post with its pause nor the queue follows, nor any later tick.
+  EXPECT_EQ(pasos.fechas.size(), fechas);
+  EXPECT_EQ(pasos.escrituras, escrituras);
+  for (size_t i = esperas; i < reloj.esperas.size(); ++i)
+    EXPECT_LT(reloj.esperas[i], std::chrono::milliseconds(10));  // only the line's silence
+  EXPECT_EQ(Contar("No me pude conectar"), 0);
+  motor.ciclo.TickTimer1();
+  EXPECT_EQ(pasos.guardados, 1);
+  EXPECT_EQ(pasos.escrituras, escrituras);
+}
+
 }  // namespace
 }  // namespace zunel

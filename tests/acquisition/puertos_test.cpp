@@ -13,7 +13,9 @@ struct PuertosPrueba : ::testing::Test {
   ControlesAdquisicion controles;
   prueba::InterfazFalsa ui;
   prueba::ProcesosFalsos procesos;
-  Puertos puertos{{&l0, &l1}, controles, ui, procesos, "/opt/zunel"};
+  prueba::RelojPrueba reloj;
+  RegistroEventos registro{ui, reloj, controles.TextDebug, "/nonexistent/zunel.log"};
+  Puertos puertos{{&l0, &l1}, controles, ui, registro, procesos, "/opt/zunel"};
 };
 
 TEST(RutaPuerto, MapsPortTexts) {
@@ -115,6 +117,39 @@ TEST_F(PuertosPrueba, OneAlarmBoxPerCycleAndOnlyWhenAsked) {
   puertos.Estado.YaAvisado = false;  // the next cycle
   puertos.AvisoDesconexion("cuarto");
   EXPECT_EQ(ui.mensajes.size(), 2u);
+}
+
+TEST_F(PuertosPrueba, WhileAnAlarmBoxIsOpenTheNextCyclesAlarmsGoToTheLog) {
+  puertos.Estado.AvisarCadaDesconexion = true;
+  ui.cajasAbiertas = true;  // the operator is away
+  struct Ciclo {
+    std::vector<const char*> textos;
+    size_t cajas;            // boxes shown so far
+    const char* registrado;  // the text logged in this cycle, if any
+    bool cerrarAlFinal;      // the operator presses OK after this cycle
+  };
+  const Ciclo ciclos[] = {
+      {{"uno", "dos"}, 1, nullptr, false},
+      {{"tres", "cuatro"}, 1, "tres", false},
+      {{"cinco"}, 1, "cinco", true},
+      {{"seis", "siete"}, 2, nullptr, false},
+  };
+  for (const Ciclo& c : ciclos) {
+    SCOPED_TRACE(c.textos.front());
+    controles.TextDebug.clear();
+    puertos.Estado.YaAvisado = false;
+    for (const char* t : c.textos) puertos.AvisoDesconexion(t);
+    EXPECT_EQ(ui.mensajes.size(), c.cajas);
+    if (c.registrado) {
+      EXPECT_NE(controles.TextDebug.find(c.registrado), std::string::npos) << controles.TextDebug;
+      EXPECT_EQ(controles.TextDebug.find(c.textos.back()) == std::string::npos,
+                c.textos.size() > 1);  // still one a cycle
+    } else {
+      EXPECT_EQ(controles.TextDebug, "");
+    }
+    if (c.cerrarAlFinal) ui.CerrarCajas();
+  }
+  EXPECT_EQ(ui.mensajes.back().second.substr(0, 4), "seis");
 }
 
 }  // namespace

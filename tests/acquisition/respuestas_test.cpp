@@ -37,7 +37,8 @@ struct RespuestasPrueba : ::testing::Test {
   prueba::RelojPrueba reloj;
   prueba::ProcesosFalsos procesos;
   EstadoCiclo estado;
-  Puertos puertos{{&l0, &l1}, controles, ui, procesos, "/opt/zunel"};
+  RegistroEventos registro{ui, reloj, controles.TextDebug, "/nonexistent/zunel.log"};
+  Puertos puertos{{&l0, &l1}, controles, ui, registro, procesos, "/opt/zunel"};
   MaestroModbus maestro{puertos, reloj, ui, estado};
   Bytes respuesta;
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <functional>
@@ -38,6 +39,8 @@ class AccionesGrabadas final : public AccionesPravik {
   std::vector<std::string> llamadas;
   std::string falla;
   bool cerrarTermina = true;
+  // The window, whose tray the logic asks about on a minimise.
+  const InterfazUsuario* ui = nullptr;
 
   std::string Ultima() const { return llamadas.empty() ? "" : llamadas.back(); }
 
@@ -75,7 +78,8 @@ class AccionesGrabadas final : public AccionesPravik {
   void Procede() override { Anotar("Procede"); }
   void VentanaMinimizada() override {
     Anotar("VentanaMinimizada");
-    m_.c.Minimizada = m_.c.BandejaVisible = true;
+    m_.c.Minimizada = true;
+    m_.c.BandejaVisible = ui && ui->BandejaDisponible();
   }
   void ClickBandeja(int boton) override {
     Anotar("ClickBandeja(" + std::to_string(boton) + ")");
@@ -98,7 +102,10 @@ class AccionesGrabadas final : public AccionesPravik {
 
 class VentanaPrueba : public ::testing::Test {
  protected:
-  VentanaPrueba() { ventana.FijarAcciones(&acciones); }
+  VentanaPrueba() {
+    ventana.FijarAcciones(&acciones);
+    acciones.ui = &ventana;
+  }
   // A window that ended asked the application to quit; one run of the main loop takes that
   // request, so the next test's modal boxes run their own loops again.
   void TearDown() override {
@@ -130,17 +137,21 @@ inline QString TextoDe(const QObject* objeto) {
   return "<" + QString(objeto ? objeto->metaObject()->className() : "nada") + ">";
 }
 
-// Runs `f` on the modal window that the next blocking call opens, then closes it if `f` did not.
-inline void AlAbrirseModal(std::function<void(QWidget*)> f) {
-  QTimer::singleShot(0, [f] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) {
-      ADD_FAILURE() << "no modal window opened";
-      return;
-    }
-    f(modal);
-    if (modal->isVisible()) modal->close();
-  });
+// The box on show in front of the others; boxes open without a loop of their own, so the call
+// that opened one has returned while it is still up.
+inline QWidget* CajaAbierta() {
+  return QApplication::activeModalWidget();
+}
+
+// Presses a box's OK and lets it go away.
+inline void PulsarOK(QWidget* caja) {
+  auto* mensaje = qobject_cast<QMessageBox*>(caja);
+  if (!mensaje) {
+    ADD_FAILURE() << "no message box on show";
+    return;
+  }
+  mensaje->button(QMessageBox::Ok)->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace zunel::prueba

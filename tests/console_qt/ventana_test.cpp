@@ -41,22 +41,38 @@ TEST_F(VentanaPrueba, Timer1CorreMientrasElModeloLoHabilita) {
   EXPECT_EQ(acciones.llamadas, std::vector<std::string>{"TickTimer1"});
 }
 
-TEST_F(VentanaPrueba, MinimizarLlevaALaBandejaYElClicIzquierdoLaDevuelve) {
+TEST_F(VentanaPrueba, SinBandejaMinimizarDejaLaVentanaIconificadaYVisible) {
+  // The offscreen platform has no tray, as a kiosk desktop or a bare window manager.
+  ASSERT_FALSE(ventana.BandejaDisponible());
   ventana.Abrir();
   ASSERT_TRUE(ventana.VentanaVisible());
   ventana.setWindowState(Qt::WindowMinimized);
   ventana.ProcesarEventos();
+  ventana.ProcesarEventos();
   EXPECT_EQ(acciones.Ultima(), "VentanaMinimizada");
-  EXPECT_FALSE(ventana.VentanaVisible());
+  EXPECT_FALSE(m.c.BandejaVisible);
+  EXPECT_TRUE(ventana.isMinimized());
+  // Not hidden: the cycle keeps showing its statistics, and the taskbar can bring it back.
+  EXPECT_TRUE(ventana.VentanaVisible());
 
-  // The right button leaves the window in the tray and offers "Programa".
+  ventana.showNormal();
+  ventana.ProcesarEventos();
+  EXPECT_FALSE(m.c.Minimizada);
+  EXPECT_FALSE(ventana.isMinimized());
+  EXPECT_TRUE(ventana.VentanaVisible());
+}
+
+TEST_F(VentanaPrueba, LosBotonesDeLaBandejaVanALaLogica) {
+  ventana.Abrir();
+  // The right button offers "Programa".
   ventana.PulsarBandeja(2);
   EXPECT_EQ(acciones.Ultima(), "ClickBandeja(2)");
-  EXPECT_FALSE(ventana.VentanaVisible());
   auto* programa = Buscar<QMenu>("mnuprograma");
   EXPECT_TRUE(programa->isVisible());
   programa->hide();
 
+  m.c.Minimizada = true;
+  ventana.ProcesarEventos();
   ventana.PulsarBandeja(1);
   EXPECT_EQ(acciones.Ultima(), "ClickBandeja(1)");
   EXPECT_TRUE(ventana.VentanaVisible());
@@ -76,12 +92,13 @@ TEST_F(VentanaPrueba, AbrirMuestraLoQueElArranqueDejoEnLosModelos) {
   EXPECT_TRUE(Timer1(ventana)->isActive());
 }
 
-TEST_F(VentanaPrueba, ArrancarMinimizadoVaDirectoALaBandeja) {
+TEST_F(VentanaPrueba, ArrancarMinimizadoSinBandejaQuedaIconificada) {
   m.c.Minimizada = true;
   ventana.Abrir();
   ventana.ProcesarEventos();
   EXPECT_EQ(acciones.llamadas, std::vector<std::string>{"VentanaMinimizada"});
-  EXPECT_FALSE(ventana.VentanaVisible());
+  EXPECT_TRUE(ventana.isMinimized());
+  EXPECT_TRUE(ventana.VentanaVisible());
 }
 
 TEST_F(VentanaPrueba, CerrarTerminaSoloCuandoLaLogicaLoDice) {
@@ -142,47 +159,70 @@ TEST_F(VentanaPrueba, UnIconoQueNoSePuedeLeerDejaLaBandejaComoEstaba) {
   }
 }
 
-TEST_F(VentanaPrueba, MostrarMensajeEsUnaCajaModalConOK) {
-  QString titulo, texto;
-  QMessageBox::Icon icono = QMessageBox::NoIcon;
-  QMessageBox::StandardButtons botones;
-  AlAbrirseModal([&](QWidget* modal) {
-    auto* caja = qobject_cast<QMessageBox*>(modal);
-    ASSERT_NE(caja, nullptr);
-    titulo = caja->windowTitle();
-    texto = caja->text();
-    icono = caja->icon();
-    botones = caja->standardButtons();
-    caja->button(QMessageBox::Ok)->click();
-  });
+TEST_F(VentanaPrueba, MostrarMensajeAbreUnaCajaConOKSinDetenerElPrograma) {
+  ventana.Abrir();
+  int cerradas = 0;
+  ventana.MostrarMensaje("pravik", "Usuario o clave incorrecta", [&] { ++cerradas; });
+  // The call has returned with the box still up: no loop of its own runs inside it.
+  auto* caja = qobject_cast<QMessageBox*>(CajaAbierta());
+  ASSERT_NE(caja, nullptr);
+  EXPECT_EQ(caja->windowModality(), Qt::WindowModal);
+  EXPECT_EQ(caja->windowTitle(), "pravik");
+  EXPECT_EQ(caja->text(), "Usuario o clave incorrecta");
+  EXPECT_EQ(caja->icon(), QMessageBox::Information);
+  EXPECT_EQ(caja->standardButtons(), QMessageBox::Ok);
+
+  // The timer still reaches the logic while the box is open.
+  acciones.llamadas.clear();
+  m.a.Timer1Habilitado = true;
+  ventana.ProcesarEventos();
+  QTimer espera;
+  espera.setSingleShot(true);
+  espera.start(1500);
+  while (espera.isActive() && acciones.llamadas.empty()) QCoreApplication::processEvents();
+  EXPECT_EQ(acciones.Ultima(), "TickTimer1");
+  EXPECT_EQ(cerradas, 0);
+
+  // The same message again is not a second box; another message is.
   ventana.MostrarMensaje("pravik", "Usuario o clave incorrecta");
-  EXPECT_EQ(titulo, "pravik");
-  EXPECT_EQ(texto, "Usuario o clave incorrecta");
-  EXPECT_EQ(icono, QMessageBox::Information);
-  EXPECT_EQ(botones, QMessageBox::Ok);
+  EXPECT_EQ(ventana.findChildren<QMessageBox*>().size(), 1);
+  ventana.MostrarMensaje("pravik", "otra cosa");
+  EXPECT_EQ(ventana.findChildren<QMessageBox*>().size(), 2);
+  PulsarOK(CajaAbierta());
+  PulsarOK(caja);
+  EXPECT_EQ(cerradas, 1);
+  EXPECT_TRUE(ventana.findChildren<QMessageBox*>().empty());
+  EXPECT_EQ(CajaAbierta(), nullptr);
 }
 
 TEST_F(VentanaPrueba, AcercaDeMuestraTituloVersionYElAvisoDeSysInfo) {
-  std::map<std::string, QString> visto;
-  AlAbrirseModal([&](QWidget* modal) {
-    ASSERT_EQ(modal->objectName(), "frmAbout");
-    visto["caption"] = modal->windowTitle();
-    for (const char* nombre :
-         {"lblTitle", "lblVersion", "lblDescription", "lblDisclaimer", "cmdOK", "cmdSysInfo"})
-      visto[nombre] = TextoDe(modal->findChild<QObject*>(nombre));
-    auto* icono = modal->findChild<QLabel*>("picIcon");
-    visto["picIcon"] = icono && !icono->pixmap().isNull() ? "imagen" : "";
-    EXPECT_TRUE(m.c.AcercaDeVisible);
-    AlAbrirseModal([&](QWidget* aviso) {
-      visto["sysinfo"] = TextoDe(aviso->findChild<QLabel*>("qt_msgbox_label"));
-      qobject_cast<QMessageBox*>(aviso)->button(QMessageBox::Ok)->click();
-    });
-    modal->findChild<QPushButton*>("cmdSysInfo")->click();
-    modal->findChild<QPushButton*>("cmdOK")->click();
-  });
   Buscar<QAction>("mnuacerca")->trigger();
-
   EXPECT_EQ(acciones.llamadas, std::vector<std::string>{"MenuAcerca"});
+  QWidget* acerca = CajaAbierta();
+  ASSERT_NE(acerca, nullptr);
+  ASSERT_EQ(acerca->objectName(), "frmAbout");
+  EXPECT_EQ(acerca->windowModality(), Qt::WindowModal);
+  EXPECT_TRUE(m.c.AcercaDeVisible);
+  std::map<std::string, QString> visto;
+  visto["caption"] = acerca->windowTitle();
+  for (const char* nombre :
+       {"lblTitle", "lblVersion", "lblDescription", "lblDisclaimer", "cmdOK", "cmdSysInfo"})
+    visto[nombre] = TextoDe(acerca->findChild<QObject*>(nombre));
+  auto* icono = acerca->findChild<QLabel*>("picIcon");
+  visto["picIcon"] = icono && !icono->pixmap().isNull() ? "imagen" : "";
+
+  acerca->findChild<QPushButton*>("cmdSysInfo")->click();
+  QWidget* aviso = CajaAbierta();
+  ASSERT_NE(aviso, acerca);
+  visto["sysinfo"] = TextoDe(aviso->findChild<QLabel*>("qt_msgbox_label"));
+  EXPECT_EQ(aviso->windowModality(), Qt::WindowModal);
+  PulsarOK(aviso);
+  EXPECT_EQ(CajaAbierta(), acerca);
+  EXPECT_TRUE(m.c.AcercaDeVisible);
+  acerca->findChild<QPushButton*>("cmdOK")->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(CajaAbierta(), nullptr);
   EXPECT_FALSE(m.c.AcercaDeVisible);
   EXPECT_EQ(visto["caption"], "Acerca de pravik");
   EXPECT_EQ(visto["lblTitle"], "pravik");
@@ -193,32 +233,28 @@ TEST_F(VentanaPrueba, AcercaDeMuestraTituloVersionYElAvisoDeSysInfo) {
   EXPECT_EQ(visto["cmdSysInfo"], "&System Info...");
   EXPECT_EQ(visto["picIcon"], "imagen");
   EXPECT_EQ(visto["sysinfo"], "System Information Is Unavailable At This Time");
+
+  // It opens again.
+  Buscar<QAction>("mnuacerca")->trigger();
+  ASSERT_NE(CajaAbierta(), nullptr);
+  EXPECT_EQ(CajaAbierta()->objectName(), "frmAbout");
+  CajaAbierta()->close();
 }
 
 TEST_F(VentanaPrueba, UnaExcepcionDelManejadorSeInformaYLaVentanaSigue) {
   acciones.falla = "Command1";
-  QString texto;
-  AlAbrirseModal([&](QWidget* modal) {
-    texto = TextoDe(modal->findChild<QLabel*>("qt_msgbox_label"));
-    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
-  });
   Buscar<QPushButton>("Command1")->click();
-  EXPECT_EQ(texto, "falla de Command1");
+  EXPECT_EQ(TextoDe(CajaAbierta() ? CajaAbierta()->findChild<QLabel*>("qt_msgbox_label") : nullptr),
+            "falla de Command1");
+  PulsarOK(CajaAbierta());
 
   // A failing tick is not a box every second, and the timer keeps running.
   acciones.falla = "TickTimer1";
   m.a.Timer1Habilitado = true;
   ventana.ProcesarEventos();
-  bool caja = false;
-  QTimer::singleShot(0, [&caja] {
-    if (QWidget* modal = QApplication::activeModalWidget()) {
-      caja = true;
-      modal->close();
-    }
-  });
   QMetaObject::invokeMethod(Timer1(ventana), "timeout");
   QCoreApplication::processEvents();
-  EXPECT_FALSE(caja);
+  EXPECT_EQ(CajaAbierta(), nullptr);
   EXPECT_EQ(acciones.Ultima(), "TickTimer1");
   EXPECT_TRUE(Timer1(ventana)->isActive());
 }

@@ -21,18 +21,34 @@ class InterfazFalsa : public InterfazUsuario {
     if (alProcesar) alProcesar();
   }
   bool VentanaVisible() const override { return visible; }
+  bool BandejaDisponible() const override { return bandeja; }
   bool CargarIconoBandeja(const std::string& ruta) override {
     iconosPedidos.push_back(ruta);
     if (!iconoDisponible) return false;
     icono = ruta;
     return true;
   }
-  void MostrarMensaje(const std::string& titulo, const std::string& texto) override {
+  // The operator presses OK at once, unless `cajasAbiertas`: then the boxes stay open until
+  // CerrarCajas.
+  void MostrarMensaje(const std::string& titulo, const std::string& texto,
+                      std::function<void()> alCerrar = {}) override {
     mensajes.emplace_back(titulo, texto);
     if (alMostrar) alMostrar();
+    if (!cajasAbiertas) {
+      if (alCerrar) alCerrar();
+    } else if (alCerrar) {
+      porCerrar.push_back(std::move(alCerrar));
+    }
+  }
+  void CerrarCajas() {
+    auto cerrar = std::move(porCerrar);
+    porCerrar.clear();
+    for (auto& f : cerrar) f();
   }
 
   bool visible = true;
+  bool bandeja = true;
+  bool cajasAbiertas = false;
   bool iconoDisponible = true;
   int eventos = 0;
   std::function<void()> alProcesar;
@@ -40,6 +56,7 @@ class InterfazFalsa : public InterfazUsuario {
   std::string icono;
   std::vector<std::string> iconosPedidos;
   std::vector<std::pair<std::string, std::string>> mensajes;
+  std::vector<std::function<void()>> porCerrar;
 };
 
 // Real monotonic time (the serial lines are real), a settable wall clock, and a record of

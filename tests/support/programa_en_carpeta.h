@@ -15,7 +15,7 @@
 
 namespace zunel::prueba {
 
-// pravik.ini for reading at start on the embedded database and the two given lines.
+// Settings that start reading at once, on the given lines and the embedded database.
 inline void EscribirAjustesPravik(const std::filesystem::path& carpeta, const std::string& com,
                                   const std::string& com2, const std::string& ajustes) {
   std::ofstream(carpeta / "pravik.ini")
@@ -30,6 +30,31 @@ inline void PrepararCarpetaPravik(const std::filesystem::path& programa,
   std::filesystem::copy_file(programa, carpeta / "pravik",
                              std::filesystem::copy_options::overwrite_existing);
   EscribirAjustesPravik(carpeta, com, com2, ajustes);
+}
+
+// One row of a table of the program folder's embedded database, its columns joined by "|";
+// empty when it cannot be read.
+inline std::string FilaBase(const std::filesystem::path& carpeta, const std::string& sql,
+                            const std::vector<std::string>& columnas) {
+  BaseDatosQt base;
+  ParametrosConexion p;
+  p.proveedor = "SQLite";
+  p.base = "nodera.db";
+  p.carpeta = carpeta;
+  if (!base.Abrir(p, std::chrono::seconds(5))) return {};
+  auto r = base.Consultar(sql);
+  std::string fila;
+  for (const std::string& c : columnas) {
+    if (!fila.empty()) fila += "|";
+    fila += r && !r->Fin() ? r->Texto(c).value_or("") : "";
+  }
+  return fila;
+}
+
+// The time stamp of the last pass, h:m:s.
+inline std::string UltimaFecha(const std::filesystem::path& carpeta) {
+  return FilaBase(carpeta, "select * from ZUNELULTIMAFECHA",
+                  {"UltimaFechaHor", "UltimaFechaMin", "UltimaFechaSeg"});
 }
 
 // `locale`, when given, is the user's regional settings the program starts with.

@@ -174,15 +174,15 @@ TEST(ProgramaSimweb, SirveLasDosPaginas) {
   int puerto = simweb.Puerto();
   ASSERT_GT(puerto, 0);
 
+  // The time-stamp form as pravik posts it, on this thread: the publisher's worker is tested on
+  // in-process listeners, since ThreadSanitizer cannot follow a thread beside QProcess's vfork.
   ClienteHttpCurl cliente;
-  {
-    prueba::VentanaEnCola ventana;
-    ControlesWeb controles;
-    PublicacionFecha publicacion(cliente, controles, ventana.Encolar(),
-                                 {"localhost", puerto, kEsperaFecha});
-    ASSERT_TRUE(publicacion.PublicarFecha({2026, 12, 17, 9, 5, 7, 0}));
-    ASSERT_TRUE(ventana.EsperarPendientes(1));  // the post has ended
-  }
+  Formulario fecha;
+  fecha.Servidor = "localhost";
+  fecha.Puerto = puerto;
+  fecha.Pagina = PublicacionFecha::kPagina;
+  fecha.Datos = DatosFecha({2026, 12, 17, 9, 5, 7, 0});
+  ASSERT_TRUE(EnviarFormulario(cliente, fecha).Respondio);
   auto ultima = httplib::Client("127.0.0.1", puerto).Get("/zq/vb2php.php");
   ASSERT_TRUE(ultima);
   EXPECT_EQ(ultima->body, "fecha=9|5|7|12|17|2026");

@@ -1,47 +1,11 @@
 #include "store/archivo_saf.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/archivo_atomico.h"
+
 namespace zunel {
-
-namespace {
-
-// Writes the whole text beside the destination, makes it durable, then puts it in place in one
-// step: a reader never sees a short file, and a power loss leaves the old or the new one.
-bool ReemplazarArchivo(const std::filesystem::path& destino, const std::string& texto) {
-  const std::filesystem::path temporal = destino.string() + ".tmp";
-  const int fd =
-      ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool bien = true;
-  for (size_t hecho = 0; bien && hecho < texto.size();) {
-    const ssize_t n = ::write(fd, texto.data() + hecho, texto.size() - hecho);
-    if (n < 0 && errno == EINTR) continue;
-    bien = n > 0;
-    if (bien) hecho += static_cast<size_t>(n);
-  }
-  bien = bien && ::fsync(fd) == 0;
-  bien = ::close(fd) == 0 && bien;
-  bien = bien && ::rename(temporal.c_str(), destino.c_str()) == 0;
-  if (!bien) {
-    ::unlink(temporal.c_str());
-    return false;
-  }
-  // The rename itself must reach the disk too.
-  const int carpeta = ::open(destino.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (carpeta >= 0) {
-    ::fsync(carpeta);
-    ::close(carpeta);
-  }
-  return true;
-}
-
-}  // namespace
 
 std::string ArchivoSaf::Campo(int16_t valor, bool estado, char separador) {
   if (estado) return (valor & 256) ? "1" : "0";
@@ -78,7 +42,7 @@ bool ArchivoSaf::GenerarArchivoSaf() {
   lineas.back() = sello + campos;
   std::string texto;
   for (size_t i = 1; i < lineas.size(); ++i) texto += lineas[i] + "\r\n";
-  return ReemplazarArchivo(c_.carpeta / "saf.dat", texto);
+  return ReemplazarArchivo(c_.carpeta / "saf.dat", texto, Durabilidad::Disco);
 }
 
 }  // namespace zunel

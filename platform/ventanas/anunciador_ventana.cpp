@@ -6,6 +6,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/archivo_atomico.h"
+
 namespace zunel {
 namespace {
 
@@ -85,19 +87,9 @@ CanalVentana Interpretar(std::string_view texto) {
   return canal;
 }
 
-// A temporary file renamed over the channel: readers see the old text or the new one. No fsync:
-// the channel means nothing after a reboot, and the cycle must not wait for the disk.
+// The channel means nothing after a reboot, and the cycle must not wait for the disk.
 bool EscribirAtomico(const std::filesystem::path& destino, const std::string& texto) {
-  std::filesystem::path temporal = destino;
-  temporal += ".tmp";
-  const int fd =
-      ::open(temporal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return false;
-  bool bien = ::write(fd, texto.data(), texto.size()) == static_cast<ssize_t>(texto.size());
-  bien = ::close(fd) == 0 && bien;
-  bien = bien && ::rename(temporal.c_str(), destino.c_str()) == 0;
-  if (!bien) ::unlink(temporal.c_str());
-  return bien;
+  return ReemplazarArchivo(destino, texto, Durabilidad::Ninguna);
 }
 
 std::optional<std::string> LeerHasta(const std::filesystem::path& ruta, size_t maximo) {

@@ -12,13 +12,20 @@ endfunction()
 # A GoogleTest program; its cases are discovered into ctest. They run in a plant's regional
 # settings (Spanish, decimal comma), which Qt's application object hands to the C library.
 function(zunel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "TIMEOUT" "SOURCES;LINKS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} zunel_test_main GTest::gtest GTest::gmock)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
+  # SERIAL: cases that drive a real desktop (window manager, tray) run alone, not beside a
+  # loaded suite.
+  set(serial)
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 30
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=es_CL.UTF-8;${ARG_ENVIRONMENT}")
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${serial}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=es_CL.UTF-8;${ARG_ENVIRONMENT}")
 endfunction()

@@ -76,7 +76,8 @@ class Escritorio : public ::testing::Test {
     return "";
   }
   bool Llega(const std::string& estado) {
-    return Esperar([&] { return Estado() == estado; }, 8s);
+    // Generous: a loaded machine may take seconds to map a window and let the manager take it.
+    return Esperar([&] { return Estado() == estado; }, 20s);
   }
   void ConBandeja() {
     Lanzar(bandeja, "trayer", {"--edge", "top", "--widthtype", "pixel", "--width", "200"});

@@ -104,6 +104,8 @@ void CicloAdquisicion::CicloLectura() {
     if (i % 2 == 1 && i <= controles.ProgresoMaximo) controles.ProgresoValor = i;
   }
 
+  // The trend takes the cycle's own values, before a persistence fault can reload the table.
+  d_.historia.AnotarCiclo(tabla, d_.reloj.HoraLocal());
   d_.pasos.GuardarLecturas();
 
   const double t1 = d_.reloj.HoraLocal().SegundosDesdeMedianoche();

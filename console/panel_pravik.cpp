@@ -76,6 +76,8 @@ void ConsolaPravik::ReconstruirTabla() {
     ++n;
   }
   tabla.NumLecturas = static_cast<int16_t>(n);
+  // The trend keeps the past of the points that remain.
+  d_.motor.historia.Seguir(tabla);
 }
 
 void ConsolaPravik::Login() {

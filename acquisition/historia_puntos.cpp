@@ -114,7 +114,8 @@ void HistoriaPuntos::AnotarCiclo(const TablaPuntos& tabla, const FechaHora& hora
       intervalo_ = 0;
     } else if (ultimo_ != kNunca) {
       const int64_t intervalo = segundo - ultimo_;
-      continuo = intervalo <= std::max(kPausaMinima, 2 * intervalo_);
+      // The first interval sets the pace; a pause is only seen against a pace.
+      continuo = intervalo_ == 0 || intervalo <= std::max(kPausaMinima, 2 * intervalo_);
       intervalo_ = intervalo;
     }
     ultimo_ = segundo;

@@ -41,7 +41,7 @@ class HistoriaPuntos final : public AnotadorCiclo {
  public:
   static constexpr int kCiclos = 15 * 60;  // cycles come at most once a second
   static constexpr int kMinutos = 24 * 60;
-  // Two cycles further apart than this, and than twice the cycle before, are not joined.
+  // Two cycles further apart than this, and than twice the interval before, are not joined.
   static constexpr int64_t kPausaMinima = 10;
 
   HistoriaPuntos();

@@ -75,6 +75,8 @@ class Tendencia {
   // Brings the history up to the table (a save or a reload may have changed it while no cycle
   // ran) and drops chosen points that are gone.
   void Actualizar();
+  // Grows whenever the list of points may have changed.
+  uint64_t VersionPuntos() const { return historia_.Version(); }
   std::vector<LineaListaTendencia> Lista() const;
   // False when the point is not there, or too many are chosen already.
   bool Elegir(ClavePunto clave, bool elegido);

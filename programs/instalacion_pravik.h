@@ -7,6 +7,7 @@
 #include "console/consola_pravik.h"
 #include "console/controles_consola.h"
 #include "console/qt/ventana_pravik.h"
+#include "console/tendencia.h"
 #include "platform/ajustes/archivo_ajustes.h"
 #include "platform/ajustes/secretos.h"
 #include "platform/db/base_datos_qt.h"
@@ -74,6 +75,8 @@ class InstalacionPravik {
   PasosAlmacen pasos_;
   MotorAdquisicion motor_;
   AlmacenDatos almacen_;
+  ControlesTendencia controlesTendencia_;
+  Tendencia tendencia_;
   VentanaPravik ventana_;
   ConsolaPravik consola_;
   // Last: it goes first, so its worker is joined while the window it reports to still exists.

@@ -55,7 +55,7 @@ VentanaTendencia::VentanaTendencia(Tendencia& tendencia, ControlesTendencia& con
   izquierda->addWidget(lstPuntos_, 1);
   auto* lista = new QWidget;
   lista->setLayout(izquierda);
-  lista->setFixedWidth(300);
+  lista->setFixedWidth(340);
   fila->addWidget(lista);
 
   auto* derecha = new QVBoxLayout;
@@ -123,11 +123,12 @@ void VentanaTendencia::LlenarLista() {
     item->setData(kRolTipo, linea.clave.DirTipo);
   }
   versionLista_ = t_.VersionPuntos();
+  filtroLista_ = c_.txtFiltro;
 }
 
 void VentanaTendencia::Refrescar() {
   t_.Actualizar();
-  if (versionLista_ != t_.VersionPuntos()) LlenarLista();
+  if (versionLista_ != t_.VersionPuntos() || filtroLista_ != c_.txtFiltro) LlenarLista();
   VistaTendencia vista = t_.Vista();
   MostrarLeyenda(vista);
   grafico_->Fijar(std::move(vista));

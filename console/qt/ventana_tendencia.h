@@ -49,7 +49,9 @@ class VentanaTendencia final : public QWidget {
   std::vector<QLabel*> etiquetas_;
   QLabel* lblEstado_ = nullptr;
   QTimer* reloj_ = nullptr;
+  // What the list was filled from.
   uint64_t versionLista_ = UINT64_MAX;
+  std::string filtroLista_;
 };
 
 }  // namespace zunel

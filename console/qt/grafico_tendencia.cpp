@@ -123,59 +123,50 @@ void GraficoTendencia::paintEvent(QPaintEvent*) {
   for (size_t k = 0; k < vista_.curvas.size(); ++k) {
     const CurvaTendencia& c = vista_.curvas[k];
     const QColor color = Color(static_cast<int>(k));
-    // Runs of samples joined by a line: no gap value and no pause between them.
-    auto Unido = [&](const std::vector<int16_t>& v, size_t i) {
-      return i > 0 && !vista_.corte[i] && v[i] != kSinLectura && v[i - 1] != kSinLectura;
+    // Each run of samples joined by a line: no gap value and no pause between them.
+    auto PorTramos = [&](const std::vector<int16_t>& v, auto dibujar) {
+      for (size_t i = 0; i < n;) {
+        size_t fin = i + 1;
+        if (v[i] != kSinLectura) {
+          while (fin < n && !vista_.corte[fin] && v[fin] != kSinLectura) ++fin;
+          dibujar(i, fin);
+        }
+        i = fin;
+      }
+    };
+    auto Punto = [&](const std::vector<int16_t>& v, size_t j) {
+      return QPointF(X(vista_.segundos[j]), Y(v[j] / 10.0));
     };
     if (!c.minimo.empty()) {
       QColor relleno = color;
       relleno.setAlpha(55);
-      p.setPen(Qt::NoPen);
-      p.setBrush(relleno);
-      for (size_t i = 0; i < n;) {
-        if (c.minimo[i] == kSinLectura) {
-          ++i;
-          continue;
-        }
-        size_t fin = i + 1;
-        while (fin < n && Unido(c.minimo, fin)) ++fin;
-        QPolygonF banda;
-        for (size_t j = i; j < fin; ++j)
-          banda << QPointF(X(vista_.segundos[j]), Y(c.maximo[j] / 10.0));
-        for (size_t j = fin; j-- > i;)
-          banda << QPointF(X(vista_.segundos[j]), Y(c.minimo[j] / 10.0));
+      PorTramos(c.minimo, [&](size_t i, size_t fin) {
         if (fin - i == 1) {
           p.setPen(QPen(relleno, 3));
-          p.drawLine(banda[0], banda[1]);
-          p.setPen(Qt::NoPen);
-        } else {
-          p.drawPolygon(banda);
+          p.drawLine(Punto(c.maximo, i), Punto(c.minimo, i));
+          return;
         }
-        i = fin;
-      }
+        QPolygonF banda;
+        for (size_t j = i; j < fin; ++j) banda << Punto(c.maximo, j);
+        for (size_t j = fin; j-- > i;) banda << Punto(c.minimo, j);
+        p.setPen(Qt::NoPen);
+        p.setBrush(relleno);
+        p.drawPolygon(banda);
+      });
     }
-    p.setBrush(color);
-    for (size_t i = 0; i < n;) {
-      if (c.valor[i] == kSinLectura) {
-        ++i;
-        continue;
-      }
-      size_t fin = i + 1;
-      while (fin < n && Unido(c.valor, fin)) ++fin;
+    PorTramos(c.valor, [&](size_t i, size_t fin) {
       if (fin - i == 1) {
         p.setPen(Qt::NoPen);
-        p.drawEllipse(QPointF(X(vista_.segundos[i]), Y(c.valor[i] / 10.0)), 2.0, 2.0);
-      } else {
-        QPainterPath linea(QPointF(X(vista_.segundos[i]), Y(c.valor[i] / 10.0)));
-        for (size_t j = i + 1; j < fin; ++j)
-          linea.lineTo(X(vista_.segundos[j]), Y(c.valor[j] / 10.0));
-        p.setPen(QPen(color, 1.6));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(linea);
         p.setBrush(color);
+        p.drawEllipse(Punto(c.valor, i), 2.0, 2.0);
+        return;
       }
-      i = fin;
-    }
+      QPainterPath linea(Punto(c.valor, i));
+      for (size_t j = i + 1; j < fin; ++j) linea.lineTo(Punto(c.valor, j));
+      p.setPen(QPen(color, 1.6));
+      p.setBrush(Qt::NoBrush);
+      p.drawPath(linea);
+    });
   }
 }
 

@@ -109,6 +109,8 @@ void CicloAdquisicion::CicloLectura() {
   // A cycle cut by the ending has points it never read: its pass would store them as failures.
   if (estado.Cerrando) return;
 
+  // The trend takes the cycle's own values, before a persistence fault can reload the table.
+  d_.historia.AnotarCiclo(tabla, d_.reloj.HoraLocal());
   d_.pasos.GuardarLecturas();
 
   const double t1 = d_.reloj.HoraLocal().SegundosDesdeMedianoche();

@@ -6,6 +6,7 @@
 
 #include "acquisition/controles_adquisicion.h"
 #include "acquisition/estado_ciclo.h"
+#include "acquisition/historia_puntos.h"
 #include "acquisition/lectura_punto.h"
 #include "acquisition/pasos_ciclo.h"
 #include "acquisition/puertos.h"
@@ -32,6 +33,7 @@ class CicloAdquisicion {
     InterfazUsuario& ui;
     Reloj& reloj;
     PasosCiclo& pasos;
+    AnotadorCiclo& historia;
   };
   explicit CicloAdquisicion(Dependencias d);
 

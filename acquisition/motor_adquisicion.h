@@ -8,6 +8,7 @@
 #include "acquisition/ciclo_lectura.h"
 #include "acquisition/controles_adquisicion.h"
 #include "acquisition/estado_ciclo.h"
+#include "acquisition/historia_puntos.h"
 #include "acquisition/lectura_punto.h"
 #include "acquisition/modbus_maestro.h"
 #include "acquisition/pasos_ciclo.h"
@@ -25,7 +26,8 @@ struct MotorAdquisicion {
         puertos(lineas, controles, ui, registro, procesos, carpetaPrograma),
         maestro(puertos, reloj, ui, estado),
         lector(maestro, puertos),
-        ciclo({tabla, escalas, estado, lector, puertos, registro, controles, ui, reloj, pasos}) {}
+        ciclo({tabla, escalas, estado, lector, puertos, registro, controles, ui, reloj, pasos,
+               historia}) {}
 
   ControlesAdquisicion controles;
   EstadoCiclo estado;
@@ -35,6 +37,7 @@ struct MotorAdquisicion {
   Puertos puertos;
   MaestroModbus maestro;
   LectorPuntos lector;
+  HistoriaPuntos historia;
   CicloAdquisicion ciclo;
 };
 

@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
         puntos.emplace_back(linea * 250 + d, tipo);
 
   std::atomic<long long> primerPedido{0};
+  std::atomic<long> pedidos{0};
   simplanta::Simulador simulador(planta);
   simulador.AlPedido([&](int, const std::vector<uint8_t>&, const std::vector<uint8_t>&) {
+    ++pedidos;
     long long cero = 0;
     primerPedido.compare_exchange_strong(cero, steady_clock::now().time_since_epoch().count());
   });
@@ -66,7 +68,12 @@ int main(int argc, char** argv) {
       duration<double>(steady_clock::time_point(steady_clock::duration(primerPedido.load())) -
                        inicio)
           .count();
-  std::this_thread::sleep_for(seconds(8));  // a few cycles
+  // Two whole cycles at least (a point of type 1 takes two requests), so the trend has taken
+  // the table and allocated its rings; their size does not grow as they fill.
+  const long porCiclo = static_cast<long>(puntos.size()) * 4 / 3;
+  std::this_thread::sleep_for(seconds(8));
+  while (pedidos < 2 * porCiclo && steady_clock::now() - inicio < seconds(90))
+    std::this_thread::sleep_for(milliseconds(100));
   const long kb = ResidenteKb(pravik.processId());
   pravik.terminate();
   if (!pravik.waitForFinished(5000)) pravik.kill();
@@ -75,6 +82,11 @@ int main(int argc, char** argv) {
   std::printf(
       "start to first cycle   %.3f s (Timer1's first tick comes 1 s after reading is enabled)\n",
       arranque);
-  std::printf("resident memory        %.1f MB\n", kb / 1024.0);
+  std::printf("requests before RSS    %ld (about %ld cycles)\n", pedidos.load(),
+              pedidos.load() / porCiclo);
+  std::printf(
+      "resident memory        %.1f MB (with the trend's rings; bench_tendencia: their\n"
+      "                       size after 24 h and the window's share)\n",
+      kb / 1024.0);
   return 0;
 }

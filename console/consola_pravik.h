@@ -52,6 +52,7 @@ class ConsolaPravik : public AccionesPravik {
   void MenuModulo() override { MostrarPanel(3); }
   void MenuSalir() override { Terminar(); }
   void MenuAcerca() override { c_.AcercaDeVisible = true; }
+  void MenuTendencia() override { c_.TendenciaPedida = true; }
   void ClickOpcion(Opcion opcion) override;
   void CambioTextfalso() override;
   void CambioTxtdiferencia() override;

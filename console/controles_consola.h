@@ -46,6 +46,7 @@ struct ControlesConsola {
   bool Minimizada = false;
   bool BandejaVisible = false;
   bool AcercaDeVisible = false;  // frmAbout on show (modal)
+  bool TendenciaPedida = false;  // the window "Tendencia" is to be shown
   bool Terminar = false;         // the program is to end
 };
 
@@ -67,6 +68,7 @@ class AccionesPravik {
   virtual void MenuModulo() = 0;
   virtual void MenuSalir() = 0;
   virtual void MenuAcerca() = 0;
+  virtual void MenuTendencia() = 0;
   virtual void ClickOpcion(Opcion opcion) = 0;
   virtual void CambioTextfalso() = 0;
   virtual void CambioTxtdiferencia() = 0;

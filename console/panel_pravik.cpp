@@ -81,6 +81,8 @@ void ConsolaPravik::ReconstruirTabla() {
     ++n;
   }
   tabla.NumLecturas = static_cast<int16_t>(n);
+  // The trend keeps the past of the points that remain.
+  d_.motor.historia.Seguir(tabla);
 }
 
 bool ConsolaPravik::ClaveCorrecta() {

@@ -5,6 +5,8 @@
 #include <QSysInfo>
 #include <cstdlib>
 
+#include "console/qt/ventana_tendencia.h"
+
 namespace zunel {
 namespace {
 
@@ -27,6 +29,7 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
       motor_({&linea0_, &linea1_}, ui_, reloj_, procesos_, pasos_, carpeta),
       almacen_(conexion_, conexionAccess_, motor_, saf_, ui_, reloj_, carpeta,
                [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
+      tendencia_(motor_.historia, motor_.tabla, reloj_, controlesTendencia_),
       ventana_(controlesConsola_, motor_.controles, almacen_.controles, controlesWeb_),
       consola_({controlesConsola_, motor_, almacen_, saf_, registro_, ui_, reloj_, carpeta,
                 claveOperador_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
@@ -47,6 +50,8 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
   almacen_.archivoSaf.SeparadorDecimal = separador;
   almacen_.tamano.SeparadorDecimal = separador;
   ventana_.FijarAcciones(&consola_);
+  // Owned by the main window, which it lies over.
+  ventana_.FijarTendencia(new VentanaTendencia(tendencia_, controlesTendencia_, &ventana_));
   ui_.Fijar(&ventana_);
   vigiaLectura_.setInterval(1000);
   QObject::connect(&vigiaLectura_, &QTimer::timeout,

@@ -9,6 +9,7 @@
 #include "console/consola_pravik.h"
 #include "console/controles_consola.h"
 #include "console/qt/ventana_pravik.h"
+#include "console/tendencia.h"
 #include "platform/ajustes/archivo_ajustes.h"
 #include "platform/ajustes/clave_operador.h"
 #include "platform/ajustes/secretos.h"
@@ -89,6 +90,8 @@ class InstalacionPravik {
   PasosPravik pasos_;
   MotorAdquisicion motor_;
   AlmacenDatos almacen_;
+  ControlesTendencia controlesTendencia_;
+  Tendencia tendencia_;
   VentanaPravik ventana_;
   ConsolaPravik consola_;
   // Tells the window channel every second whether Timer1 reads.

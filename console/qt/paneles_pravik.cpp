@@ -325,6 +325,7 @@ void VentanaPravik::CrearMenus() {
   mnuprograma_->setObjectName("mnuprograma");
   Entrada(mnuprograma_, "mnulectura", "Iniciar Lectura",
           [](AccionesPravik& a) { a.MenuLectura(); });
+  Entrada(mnuprograma_, "mnutendencia", "Tendencia", [](AccionesPravik& a) { a.MenuTendencia(); });
   Entrada(mnuprograma_, "mnusalir", "Salir", [](AccionesPravik& a) { a.MenuSalir(); });
 
   QMenu* configurar = menuBar()->addMenu("Configurar");

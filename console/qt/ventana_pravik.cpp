@@ -216,6 +216,14 @@ void VentanaPravik::Refrescar() {
   if (habilitado != Timer1_->isActive()) habilitado ? Timer1_->start() : Timer1_->stop();
 
   RefrescarVentana();
+  if (c_.TendenciaPedida && !terminando_) {
+    c_.TendenciaPedida = false;
+    if (tendencia_) {
+      tendencia_->showNormal();
+      tendencia_->raise();
+      tendencia_->activateWindow();
+    }
+  }
   if (c_.AcercaDeVisible && !acercaAbierto_ && !terminando_) MostrarAcercaDe();
 }
 

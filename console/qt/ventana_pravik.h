@@ -37,6 +37,8 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   ~VentanaPravik() override;
 
   void FijarAcciones(AccionesPravik* acciones) { acciones_ = acciones; }
+  // The window "Tendencia", shown when the model asks for it.
+  void FijarTendencia(QWidget* tendencia) { tendencia_ = tendencia; }
   // Shows the window as the model asks: normal, minimised, or hidden with the tray icon. From
   // then on the model's window state drives it.
   void Abrir();
@@ -122,6 +124,7 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   QMenu* mnuprograma_ = nullptr;
   QTimer* Timer1_ = nullptr;
   QSystemTrayIcon* bandeja_ = nullptr;  // shown only while a tray is there
+  QWidget* tendencia_ = nullptr;
   QIcon iconoBandeja_;
   // The logon as last shown: the operator's edits of its mask apply to it.
   std::string servidorMostrado_;

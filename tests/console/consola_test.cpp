@@ -210,6 +210,43 @@ TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
   EXPECT_EQ(Celda(6, 1), "");
 }
 
+TEST_F(Consola, TheTrendFollowsThePointsThroughAModulePanelSave) {
+  Ini(Planta());
+  consola.Iniciar();
+  planta.AgregarAnalogico(0, 5, 215);
+  planta.AgregarAnalogico(0, 7, 180);
+  auto Guardar = [&](std::vector<const char*> direcciones) {
+    controles.grilla.Vaciar();
+    for (size_t f = 0; f < direcciones.size(); ++f) {
+      controles.grilla.Fijar(static_cast<int>(f) + 1, 1, direcciones[f]);
+      controles.grilla.Fijar(static_cast<int>(f) + 1, 2, "Analogo");
+    }
+    consola.PanelActual = 3;
+    consola.Command1();
+  };
+  auto& historia = motor.historia;
+  auto Valores = [&](int i) {
+    std::vector<int16_t> v;
+    for (int r : historia.Ciclos(0)) v.push_back(historia.ValorCiclo(i, r));
+    return v;
+  };
+  Guardar({"5", "7"});
+  motor.ciclo.CicloLectura();
+  motor.ciclo.CicloLectura();
+  ASSERT_EQ(historia.NumPuntos(), 2);
+  EXPECT_EQ(Valores(1), (std::vector<int16_t>{180, 180}));
+
+  // Seen at once, before any cycle: 5 removed, 7 kept with its past, 11 new and empty.
+  Guardar({"7", "11"});
+  ASSERT_EQ(historia.NumPuntos(), 2);
+  EXPECT_EQ(historia.Clave(0), (ClavePunto{7, 1}));
+  EXPECT_EQ(Valores(0), (std::vector<int16_t>{180, 180}));
+  EXPECT_EQ(Valores(1), (std::vector<int16_t>{kSinLectura, kSinLectura}));
+  motor.ciclo.CicloLectura();
+  EXPECT_EQ(Valores(0), (std::vector<int16_t>{180, 180, 180}));
+  EXPECT_EQ(Valores(1).back(), kSinLectura);  // nothing answers at 11
+}
+
 TEST_F(Consola, TheModuleViewFillsAtMostTheGrid) {
   motor.tabla.NumLecturas = 600;
   for (int i = 0; i < 600; ++i)

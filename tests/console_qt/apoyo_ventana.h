@@ -85,6 +85,10 @@ class AccionesGrabadas final : public AccionesPravik {
     Anotar("ClickBandeja(" + std::to_string(boton) + ")");
     if (boton == 1 && m_.c.Minimizada) m_.c.Minimizada = m_.c.BandejaVisible = false;
   }
+  void MenuTendencia() override {
+    Anotar("MenuTendencia");
+    m_.c.TendenciaPedida = true;
+  }
   void TickTimer1() override { Anotar("TickTimer1"); }
   void CerrarVentana() override {
     Anotar("CerrarVentana");

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "acquisition/controles_adquisicion.h"
+#include "acquisition/diagnostico_lineas.h"
 #include "acquisition/registro_eventos.h"
 #include "platform/interfaz_usuario.h"
 #include "platform/linea_serie.h"
@@ -42,7 +43,7 @@ class Puertos {
  public:
   Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
           Procesos& procesos, std::filesystem::path carpetaPrograma,
-          RegistroEventos* registro = nullptr);
+          RegistroEventos* registro = nullptr, DiagnosticoLineas* diagnostico = nullptr);
 
   void AbrirPuerto(int linea);
   void ReabrirPuerto(int linea);
@@ -67,6 +68,7 @@ class Puertos {
   Procesos& procesos_;
   std::filesystem::path carpeta_;
   RegistroEventos* registro_;
+  DiagnosticoLineas* diagnostico_;
 };
 
 }  // namespace zunel

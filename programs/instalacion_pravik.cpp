@@ -5,6 +5,8 @@
 #include <QSysInfo>
 #include <cstdlib>
 
+#include "console/qt/ventana_diagnostico.h"
+
 namespace zunel {
 namespace {
 
@@ -46,6 +48,7 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
   almacen_.archivoSaf.SeparadorDecimal = separador;
   almacen_.tamano.SeparadorDecimal = separador;
   ventana_.FijarAcciones(&consola_);
+  ventana_.FijarDiagnostico(new VentanaDiagnostico(motor_, reloj_));
   ui_.Fijar(&ventana_);
 }
 

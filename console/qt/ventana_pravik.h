@@ -37,6 +37,8 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   ~VentanaPravik() override;
 
   void FijarAcciones(AccionesPravik* acciones) { acciones_ = acciones; }
+  // The window that "Programa" / "Diagnostico" shows; the main window becomes its owner.
+  void FijarDiagnostico(QWidget* ventana);
   // Shows the window as the model asks: normal, minimised, or hidden with the tray icon. From
   // then on the model's window state drives it.
   void Abrir();
@@ -118,6 +120,7 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   QProgressBar* Progreso_ = nullptr;
   QProgressBar* ProgressAutoScan_ = nullptr;
   QMenu* mnuprograma_ = nullptr;
+  QWidget* diagnostico_ = nullptr;
   QTimer* Timer1_ = nullptr;
   QSystemTrayIcon* bandeja_ = nullptr;  // only where the platform has a tray
   QIcon iconoBandeja_;

@@ -47,6 +47,10 @@ struct Trama {
 std::string TextoHex(std::span<const uint8_t> bytes);
 // "correcta", "CRC", "corta", "otro esclavo", "excepcion 4", "tardia", ...
 std::string TextoVeredicto(Veredicto v, uint8_t codigo);
+// Whether the frame passes a filter by module address; 0 passes all.
+inline bool DelModulo(const Trama& t, int filtro) {
+  return filtro == 0 || t.direccion == filtro;
+}
 // One line of the saved file: ms, line (1 or 2), direction, module, hex bytes, verdict.
 std::string LineaTrama(const Trama& t);
 

@@ -53,8 +53,9 @@ VentanaDiagnostico::VentanaDiagnostico(MotorAdquisicion& motor, Reloj& reloj, QW
   pestanas_ = new QTabWidget;
   pestanas_->setObjectName("pestanas");
   pestanas_->addTab(CrearContadores(), "Modulos y lineas");
-  pestanas_->addTab(CrearMonitor(), "Monitor de tramas");
+  pestanas_->insertTab(kPestanaMonitor, CrearMonitor(), "Monitor de tramas");
   columna->addWidget(pestanas_);
+  connect(pestanas_, &QTabWidget::currentChanged, this, [this] { Refrescar(); });
 
   reloj1s_ = new QTimer(this);
   reloj1s_->setObjectName("tmrRefresco");
@@ -157,6 +158,8 @@ void VentanaDiagnostico::Refrescar() {
     QSignalBlocker bloqueo(monitorActivo_);
     monitorActivo_->setChecked(monitor.Activo());
   }
+  // Up to 5000 rows: read only while they are on show.
+  if (pestanas_->currentIndex() != kPestanaMonitor) return;
   tramas_->Refrescar();
   cantidadTramas_->setText(QString("%1 tramas de %2 guardadas")
                                .arg(tramas_->rowCount())

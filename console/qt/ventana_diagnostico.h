@@ -19,6 +19,8 @@ class ModeloTabla;
 
 class VentanaDiagnostico final : public QWidget {
  public:
+  static constexpr int kPestanaMonitor = 1;
+
   VentanaDiagnostico(MotorAdquisicion& motor, Reloj& reloj, QWidget* padre = nullptr);
 
   // Reads the counters again; the timer calls it while the window is on show.

@@ -149,6 +149,7 @@ TEST_F(Diagnostico, ItReadsTheCountersOnlyWhileOnShow) {
 
 TEST_F(Diagnostico, TheMonitorShowsFiltersAndSavesTheFrames) {
   ventana.show();
+  Buscar<QTabWidget>("pestanas")->setCurrentIndex(VentanaDiagnostico::kPestanaMonitor);
   Leer();
   ventana.Refrescar();
   QAbstractItemModel* tramas = Modelo("tablaTramas");
@@ -157,7 +158,11 @@ TEST_F(Diagnostico, TheMonitorShowsFiltersAndSavesTheFrames) {
   Buscar<QCheckBox>("chkMonitor")->click();
   EXPECT_TRUE(motor.diagnostico.monitor.Activo());
   Leer();
+  // The frames are read while their page is on show only.
+  Buscar<QTabWidget>("pestanas")->setCurrentIndex(0);
   ventana.Refrescar();
+  EXPECT_EQ(tramas->rowCount(), 0);
+  Buscar<QTabWidget>("pestanas")->setCurrentIndex(VentanaDiagnostico::kPestanaMonitor);
   EXPECT_EQ(tramas->rowCount(), 8);
   Buscar<QSpinBox>("txtFiltroModulo")->setValue(7);
   const std::vector<QStringList> siete = {

@@ -13,8 +13,8 @@ constexpr int32_t kLimiteAnalogo = 1500;
 
 }  // namespace
 
-LectorPuntos::LectorPuntos(MaestroModbus& maestro, Puertos& puertos)
-    : maestro_(maestro), puertos_(puertos) {}
+LectorPuntos::LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico)
+    : maestro_(maestro), puertos_(puertos), diagnostico_(diagnostico) {}
 
 void LectorPuntos::Avisar(const char* texto, int32_t direccion, int32_t valor) {
   puertos_.AvisoDesconexion(texto + std::to_string(direccion) + " = " + std::to_string(valor));
@@ -45,6 +45,12 @@ int32_t LectorPuntos::LeerAnalogo(int32_t direccion, int32_t cantidad, bool avis
 }
 
 int32_t LectorPuntos::LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad) {
+  const int32_t valor = LeerPorTipo(direccion, tipo, cantidad);
+  diagnostico_.Punto(direccion, tipo, valor);
+  return valor;
+}
+
+int32_t LectorPuntos::LeerPorTipo(int32_t direccion, int32_t tipo, int32_t cantidad) {
   if (tipo == kTipoDigital) {
     return LeerConReintento(direccion, kRegistroDigital, cantidad,
                             "Lectura incorrecta modulo digital ");

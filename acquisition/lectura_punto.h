@@ -18,12 +18,13 @@ constexpr int16_t kTipoAnalogoSinCrc = 3;  // register 256 alone
 
 class LectorPuntos {
  public:
-  LectorPuntos(MaestroModbus& maestro, Puertos& puertos);
+  LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico);
 
   // The reading, or -555 when there is none; never fails.
   int32_t LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad);
 
  private:
+  int32_t LeerPorTipo(int32_t direccion, int32_t tipo, int32_t cantidad);
   int32_t LeerConReintento(int32_t direccion, int32_t registro, int32_t cantidad,
                            const char* mensaje);
   int32_t LeerAnalogo(int32_t direccion, int32_t cantidad, bool avisar);
@@ -31,6 +32,7 @@ class LectorPuntos {
 
   MaestroModbus& maestro_;
   Puertos& puertos_;
+  DiagnosticoLineas& diagnostico_;
   std::vector<uint8_t> respuesta_;
 };
 

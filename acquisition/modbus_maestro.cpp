@@ -42,8 +42,8 @@ bool EnRango16(int32_t n) {
 }  // namespace
 
 MaestroModbus::MaestroModbus(Puertos& puertos, Reloj& reloj, InterfazUsuario& ui,
-                             const EstadoCiclo& estado)
-    : puertos_(puertos), reloj_(reloj), ui_(ui), estado_(estado) {}
+                             const EstadoCiclo& estado, DiagnosticoLineas& diagnostico)
+    : puertos_(puertos), reloj_(reloj), ui_(ui), estado_(estado), diagnostico_(diagnostico) {}
 
 int MaestroModbus::LineaDeDireccion(int32_t direccion) {
   // Addresses above 500 do not fit the address byte of line 1; 0 would be a broadcast.
@@ -74,56 +74,86 @@ void MaestroModbus::EsperarSilencio(int linea) {
 }
 
 void MaestroModbus::Escuchar(LineaSerie& l, std::vector<uint8_t>& respuesta, Reloj::Instante limite,
-                             std::chrono::microseconds tramo) {
+                             std::chrono::microseconds tramo, Reloj::Instante& ultimoByte) {
   while (true) {
     auto resta = std::chrono::duration_cast<std::chrono::microseconds>(limite - reloj_.Ahora());
     if (resta.count() <= 0) return;
     const size_t antes = respuesta.size();
     l.Leer(respuesta, antes + kMaximoTrama, std::min(resta, tramo));
     if (respuesta.size() == antes) return;
+    ultimoByte = reloj_.Ahora();
   }
 }
 
-ResultadoTransaccion MaestroModbus::Transaccion(int linea, const std::vector<uint8_t>& pedido,
+void MaestroModbus::LeerRespuesta(LineaSerie& l, const std::vector<uint8_t>& pedido,
+                                  Reloj::Instante limite, std::vector<uint8_t>& respuesta,
+                                  InformeTransaccion& t) {
+  size_t necesarios = kLargoExcepcion;  // the shortest complete reply
+  while (true) {
+    auto resta = std::chrono::duration_cast<std::chrono::microseconds>(limite - reloj_.Ahora());
+    if (resta.count() <= 0) return;
+    const size_t antes = respuesta.size();
+    l.Leer(respuesta, necesarios, resta);
+    if (respuesta.size() > antes) t.ultimoByte = reloj_.Ahora();
+    if (respuesta.size() < necesarios) return;
+    size_t completo = LargoRespuesta(pedido, respuesta);
+    if (respuesta.size() >= completo) return;
+    necesarios = completo;
+  }
+}
+
+ResultadoTransaccion MaestroModbus::Transaccion(int linea, int32_t direccion,
+                                                const std::vector<uint8_t>& pedido,
                                                 std::chrono::microseconds ventana,
                                                 std::vector<uint8_t>& respuesta) {
   respuesta.clear();
+  InformeTransaccion t;
+  t.linea = linea;
+  t.direccion = direccion;
+  t.pedido = pedido;
   LineaSerie& l = puertos_.Linea(linea);
-  if (!l.EstaAbierta()) return ResultadoTransaccion::LineaCerrada;
+  if (!l.EstaAbierta()) {
+    t.inicio = t.finPedido = t.ultimoByte = t.fin = reloj_.Ahora();
+    t.pedido = {};
+    t.resultado = ResultadoTransaccion::LineaCerrada;
+    diagnostico_.Transaccion(t);
+    return ResultadoTransaccion::LineaCerrada;
+  }
 
   EsperarSilencio(linea);
   // A late reply to an earlier request must not become the start of this one's.
-  l.DescartarEntrada();
+  descartados_.clear();
+  if (l.DescartarEntrada(descartados_) > 0)
+    diagnostico_.Tardios(linea, descartados_, reloj_.Ahora());
+  t.inicio = reloj_.Ahora();
   if (!l.Escribir(pedido)) {
-    finUltimaTrama_[linea] = reloj_.Ahora();
+    finUltimaTrama_[linea] = t.finPedido = t.ultimoByte = t.fin = reloj_.Ahora();
     lineaDudosa_[linea] = true;
-    return ResultadoTransaccion::ErrorEscritura;
+    t.resultado = ResultadoTransaccion::ErrorEscritura;
+    diagnostico_.Transaccion(t);
+    return t.resultado;
   }
-  const auto limite = reloj_.Ahora() + ventana;
+  t.finPedido = t.ultimoByte = reloj_.Ahora();
+  const auto limite = t.finPedido + ventana;
   if (lineaDudosa_[linea]) {
     // The reply that the last request did not get may land in this window, ahead of this
     // one's and shaped like it: only a frame that comes alone in the whole window is taken.
-    Escuchar(l, respuesta, limite, ventana);
+    Escuchar(l, respuesta, limite, ventana, t.ultimoByte);
   } else {
-    size_t necesarios = kLargoExcepcion;  // the shortest complete reply
-    while (true) {
-      auto resta = std::chrono::duration_cast<std::chrono::microseconds>(limite - reloj_.Ahora());
-      if (resta.count() <= 0) break;
-      l.Leer(respuesta, necesarios, resta);
-      if (respuesta.size() < necesarios) break;
-      size_t completo = LargoRespuesta(pedido, respuesta);
-      if (respuesta.size() >= completo) break;
-      necesarios = completo;
-    }
+    LeerRespuesta(l, pedido, limite, respuesta, t);
   }
   const auto juicio = JuzgarRespuesta(pedido, respuesta);
   const bool contestada =
       juicio == ResultadoRespuesta::Correcta || juicio == ResultadoRespuesta::Excepcion;
   // The rest of a bad frame must not become the start of the next reply; never past the window.
-  if (!contestada && !respuesta.empty()) Escuchar(l, respuesta, limite, Silencio(linea));
-  finUltimaTrama_[linea] = reloj_.Ahora();
+  if (!contestada && !respuesta.empty())
+    Escuchar(l, respuesta, limite, Silencio(linea), t.ultimoByte);
+  finUltimaTrama_[linea] = t.fin = reloj_.Ahora();
   lineaDudosa_[linea] = !contestada;
-  return DeRespuesta(juicio);
+  t.respuesta = respuesta;
+  t.resultado = DeRespuesta(juicio);
+  diagnostico_.Transaccion(t);
+  return t.resultado;
 }
 
 int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
@@ -152,7 +182,7 @@ int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t
   } else {
     auto pedido =
         TramaLectura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad));
-    resultado = Transaccion(d.linea, pedido, kVentanaLectura, respuesta);
+    resultado = Transaccion(d.linea, direccion, pedido, ventanaLectura_, respuesta);
     if (resultado == ResultadoTransaccion::Correcta) valor = ASigno16(PrimerRegistro(respuesta));
     // Only now, with the reply read, may a nested tick use the line.
     ui_.ProcesarEventos();
@@ -183,7 +213,7 @@ int32_t MaestroModbus::EscribirRegistro(int32_t direccion, int32_t registro, int
   }
   auto pedido = TramaEscritura(d.esclavo, static_cast<uint16_t>(registro),
                                static_cast<uint16_t>(cantidad), valor);
-  auto resultado = Transaccion(d.linea, pedido, kVentanaEscritura, respuesta);
+  auto resultado = Transaccion(d.linea, direccion, pedido, ventanaEscritura_, respuesta);
   int32_t eco =
       resultado == ResultadoTransaccion::Correcta ? PrimerRegistro(respuesta) : kSinLectura;
   ui_.ProcesarEventos();

@@ -6,40 +6,32 @@
 #include <cstdint>
 #include <vector>
 
+#include "acquisition/diagnostico_lineas.h"
 #include "acquisition/estado_ciclo.h"
 #include "acquisition/puertos.h"
+#include "acquisition/resultado_transaccion.h"
 #include "acquisition/trama_modbus.h"
 #include "platform/interfaz_usuario.h"
 #include "platform/reloj.h"
 
 namespace zunel {
 
-// How the last transaction ended, beyond the -555 that callers see.
-enum class ResultadoTransaccion {
-  Correcta,
-  Simulada,
-  DireccionInvalida,  // not representable on a line: no request sent
-  Cerrando,           // the program is ending: no request sent
-  LineaCerrada,
-  ErrorEscritura,
-  SinRespuesta,
-  OtroEsclavo,
-  OtraFuncion,
-  Excepcion,
-  Corta,
-  Sobrante,
-  CrcIncorrecto,
-  CuentaIncorrecta,
-  EcoIncorrecto,
-};
-
 class MaestroModbus {
  public:
-  // Longest wait for a complete reply; a complete reply ends the wait at once.
+  // Longest wait for a complete reply; a complete reply ends the wait at once. The defaults of
+  // the settings ventana_lectura and ventana_escritura.
   static constexpr std::chrono::milliseconds kVentanaLectura{70};
   static constexpr std::chrono::milliseconds kVentanaEscritura{170};
 
-  MaestroModbus(Puertos& puertos, Reloj& reloj, InterfazUsuario& ui, const EstadoCiclo& estado);
+  MaestroModbus(Puertos& puertos, Reloj& reloj, InterfazUsuario& ui, const EstadoCiclo& estado,
+                DiagnosticoLineas& diagnostico);
+
+  void FijarVentanas(std::chrono::milliseconds lectura, std::chrono::milliseconds escritura) {
+    ventanaLectura_ = lectura;
+    ventanaEscritura_ = escritura;
+  }
+  std::chrono::milliseconds VentanaLectura() const { return ventanaLectura_; }
+  std::chrono::milliseconds VentanaEscritura() const { return ventanaEscritura_; }
 
   // The register value within -30000..30000, or -555. `respuesta` gets the raw reply bytes
   // (untouched by a simulated read).
@@ -61,19 +53,28 @@ class MaestroModbus {
   };
   static bool Separar(int32_t direccion, Destino& destino);
   // Sends the request and reads its reply by length within the window. No window events run.
-  ResultadoTransaccion Transaccion(int linea, const std::vector<uint8_t>& pedido,
+  // Reports it to the diagnostics.
+  ResultadoTransaccion Transaccion(int linea, int32_t direccion, const std::vector<uint8_t>& pedido,
                                    std::chrono::microseconds ventana,
                                    std::vector<uint8_t>& respuesta);
+  // Reads the reply by length within the window; `t` gets when its parts happened.
+  void LeerRespuesta(LineaSerie& l, const std::vector<uint8_t>& pedido, Reloj::Instante limite,
+                     std::vector<uint8_t>& respuesta, InformeTransaccion& t);
   std::chrono::microseconds Silencio(int linea) const;
   void EsperarSilencio(int linea);
   // Appends what arrives until a stretch of `tramo` brings nothing or `limite` has passed.
+  // `ultimoByte` becomes the time the last of them arrived.
   void Escuchar(LineaSerie& l, std::vector<uint8_t>& respuesta, Reloj::Instante limite,
-                std::chrono::microseconds tramo);
+                std::chrono::microseconds tramo, Reloj::Instante& ultimoByte);
 
   Puertos& puertos_;
   Reloj& reloj_;
   InterfazUsuario& ui_;
   const EstadoCiclo& estado_;
+  DiagnosticoLineas& diagnostico_;
+  std::chrono::milliseconds ventanaLectura_ = kVentanaLectura;
+  std::chrono::milliseconds ventanaEscritura_ = kVentanaEscritura;
+  std::vector<uint8_t> descartados_;
   ResultadoTransaccion ultimo_ = ResultadoTransaccion::Correcta;
   std::array<Reloj::Instante, 2> finUltimaTrama_{};
   // The last transaction on the line ended without its reply, which may still be on its way.

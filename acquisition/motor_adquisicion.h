@@ -7,6 +7,7 @@
 
 #include "acquisition/ciclo_lectura.h"
 #include "acquisition/controles_adquisicion.h"
+#include "acquisition/diagnostico_lineas.h"
 #include "acquisition/estado_ciclo.h"
 #include "acquisition/historia_puntos.h"
 #include "acquisition/lectura_punto.h"
@@ -23,9 +24,10 @@ struct MotorAdquisicion {
                    Procesos& procesos, PasosCiclo& pasos,
                    const std::filesystem::path& carpetaPrograma)
       : registro(ui, reloj, controles.TextDebug, carpetaPrograma / "zunel.log"),
-        puertos(lineas, controles, ui, registro, procesos, carpetaPrograma),
-        maestro(puertos, reloj, ui, estado),
-        lector(maestro, puertos),
+        diagnostico(reloj, registro),
+        puertos(lineas, controles, ui, registro, procesos, carpetaPrograma, &diagnostico),
+        maestro(puertos, reloj, ui, estado, diagnostico),
+        lector(maestro, puertos, diagnostico),
         ciclo({tabla, escalas, estado, lector, puertos, registro, controles, ui, reloj, pasos,
                historia}) {}
 
@@ -34,6 +36,7 @@ struct MotorAdquisicion {
   TablaPuntos tabla;
   TablaEscalas escalas;
   RegistroEventos registro;
+  DiagnosticoLineas diagnostico;
   Puertos puertos;
   MaestroModbus maestro;
   LectorPuntos lector;

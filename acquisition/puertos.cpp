@@ -26,16 +26,19 @@ std::array<bool, 2> LineasRs485(std::string_view texto) {
 
 Puertos::Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles,
                  InterfazUsuario& ui, RegistroEventos& registro, Procesos& procesos,
-                 std::filesystem::path carpetaPrograma)
+                 std::filesystem::path carpetaPrograma, DiagnosticoLineas* diagnostico)
     : lineas_(lineas),
       controles_(controles),
       ui_(ui),
       registro_(registro),
       procesos_(procesos),
-      carpeta_(std::move(carpetaPrograma)) {}
+      carpeta_(std::move(carpetaPrograma)),
+      diagnostico_(diagnostico) {}
 
 void Puertos::AplicarAjustes(int linea) {
-  Linea(linea).Abrir(RutaPuerto(controles_.Textcom[linea]), controles_.Textcomcfg[linea]);
+  LineaSerie& l = Linea(linea);
+  l.Abrir(RutaPuerto(controles_.Textcom[linea]), controles_.Textcomcfg[linea]);
+  if (diagnostico_) diagnostico_->Apertura(linea, l.EstaAbierta(), l.ErrorApertura());
   AplicarRs485(linea);
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "acquisition/controles_adquisicion.h"
+#include "acquisition/diagnostico_lineas.h"
 #include "acquisition/registro_eventos.h"
 #include "platform/interfaz_usuario.h"
 #include "platform/linea_serie.h"
@@ -44,7 +45,8 @@ class Puertos {
   static constexpr const char* kTituloAviso = "Error de Desconexion (detenido!)";
 
   Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
-          RegistroEventos& registro, Procesos& procesos, std::filesystem::path carpetaPrograma);
+          RegistroEventos& registro, Procesos& procesos, std::filesystem::path carpetaPrograma,
+          DiagnosticoLineas* diagnostico = nullptr);
 
   void AbrirPuerto(int linea);
   void ReabrirPuerto(int linea);
@@ -70,6 +72,7 @@ class Puertos {
   RegistroEventos& registro_;
   Procesos& procesos_;
   std::filesystem::path carpeta_;
+  DiagnosticoLineas* diagnostico_;
 };
 
 }  // namespace zunel

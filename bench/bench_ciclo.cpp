@@ -1,6 +1,6 @@
 // CicloLectura over 100 points on two simulated lines at 9600 baud, against the line's limit.
 // Prints points per second, the limit for the same transactions, CPU time per cycle, and
-// as its last line "ratio <achieved / limit>".
+// as its last line "ratio <achieved / limit>". With --monitor the frame monitor is on.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStandardPaths>
@@ -36,6 +36,7 @@ constexpr int kCiclos = 5;
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const bool conMonitor = QCoreApplication::arguments().contains("--monitor");
   QTemporaryDir carpeta;
   const std::filesystem::path dir = carpeta.path().toStdString();
 
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
       transacciones += i % 2 ? 2 : 1;
     }
 
+  motor.diagnostico.monitor.Activar(conMonitor);
   motor.ciclo.CicloLectura();  // warm-up
   const long eventos0 = ui.eventos;
   const double cpu0 = CpuProceso();
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
   std::printf("cpu per cycle     %.4f s (%.1f %% of the cycle)\n", cpu, 100 * cpu / segundos);
   std::printf("window events     %.2f a transaction\n",
               static_cast<double>(ui.eventos - eventos0) / (kCiclos * transacciones));
+  std::printf("frame monitor     %s (%llu frames noted)\n", conMonitor ? "on" : "off",
+              static_cast<unsigned long long>(motor.diagnostico.monitor.Anotadas()));
   std::printf("ratio %.3f\n", tasa / tasaLimite);
 
   simplanta.terminate();

@@ -41,7 +41,7 @@ class SinLinea : public LineaSerie {
   bool Abrir(const std::string&, const std::string&) override { return false; }
   void Cerrar() override {}
   bool EstaAbierta() const override { return false; }
-  void DescartarEntrada() override {}
+  size_t DescartarEntrada(std::vector<uint8_t>&) override { return 0; }
   bool Escribir(std::span<const uint8_t>) override { return false; }
   void Leer(std::vector<uint8_t>&, size_t, std::chrono::microseconds) override {}
   ConfigSerie Config() const override { return {}; }

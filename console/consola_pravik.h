@@ -78,6 +78,8 @@ class ConsolaPravik : public AccionesPravik {
   void Escribir(const std::string& clave, const std::string& valor, std::string& errores);
   void MostrarPanel(int panel);
   bool ClaveCorrecta();
+  // ventana_lectura and ventana_escritura into the master; a bad text keeps the default.
+  void AplicarVentanas();
   void Terminar();
   void AnunciarTitulo();
   int16_t DiferenciaDe(const std::string& texto) const;

@@ -98,6 +98,7 @@ void ConsolaPravik::Iniciar() {
   motor.controles.Textcomcfg[1] = Leer("com2cfg", "9600,N,8,1");
   motor.controles.Textcom[1] = Leer("com2", "");
   motor.puertos.Estado.Rs485 = LineasRs485(Leer("rs485", ""));
+  AplicarVentanas();
 
   c_.Txtdiferencia = Leer("diferencia", "4");
   datos.estado.DiferenciaMinima = DiferenciaDe(c_.Txtdiferencia);

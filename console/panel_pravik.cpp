@@ -50,6 +50,7 @@ void ConsolaPravik::Command1() {
     Escribir("com", motor.controles.Textcom[0], errores);
     Escribir("com2cfg", motor.controles.Textcomcfg[1], errores);
     Escribir("com2", motor.controles.Textcom[1], errores);
+    AplicarVentanas();
   }
   // A setting that could not be written is shown; the other steps still run.
   if (!errores.empty())

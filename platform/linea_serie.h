@@ -21,8 +21,9 @@ class LineaSerie {
   virtual void Cerrar() = 0;
   // False also once the device has gone away under an open line.
   virtual bool EstaAbierta() const = 0;
-  // Drops every received byte not read yet, the kernel's and our own.
-  virtual void DescartarEntrada() = 0;
+  // Drops every received byte not read yet, the kernel's and our own; appends them to
+  // `descartados` and returns how many there were.
+  virtual size_t DescartarEntrada(std::vector<uint8_t>& descartados) = 0;
   // Hands the bytes to the driver; false when the line is closed or the write failed.
   virtual bool Escribir(std::span<const uint8_t> bytes) = 0;
   // Appends received bytes to `destino` until it holds `total` bytes or `espera` has passed.
@@ -31,6 +32,8 @@ class LineaSerie {
                     std::chrono::microseconds espera) = 0;
   // The applied settings while open; the defaults otherwise.
   virtual ConfigSerie Config() const = 0;
+  // Why the last Abrir failed, in the system's words; empty after a good one.
+  virtual std::string ErrorApertura() const { return {}; }
   // Lets the adapter drive the RS-485 transmitter from RTS, on the open line. False with the
   // system's reason in `razon` where the device refuses.
   virtual bool ActivarRs485(std::string& razon) {

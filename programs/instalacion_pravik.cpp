@@ -5,6 +5,7 @@
 #include <QSysInfo>
 #include <cstdlib>
 
+#include "console/qt/ventana_diagnostico.h"
 #include "console/qt/ventana_tendencia.h"
 
 namespace zunel {
@@ -52,6 +53,7 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
   ventana_.FijarAcciones(&consola_);
   // Owned by the main window, which it lies over.
   ventana_.FijarTendencia(new VentanaTendencia(tendencia_, controlesTendencia_, &ventana_));
+  ventana_.FijarDiagnostico(new VentanaDiagnostico(motor_, reloj_));
   ui_.Fijar(&ventana_);
   vigiaLectura_.setInterval(1000);
   QObject::connect(&vigiaLectura_, &QTimer::timeout,

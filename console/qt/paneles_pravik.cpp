@@ -326,6 +326,14 @@ void VentanaPravik::CrearMenus() {
   Entrada(mnuprograma_, "mnulectura", "Iniciar Lectura",
           [](AccionesPravik& a) { a.MenuLectura(); });
   Entrada(mnuprograma_, "mnutendencia", "Tendencia", [](AccionesPravik& a) { a.MenuTendencia(); });
+  QAction* diagnostico = mnuprograma_->addAction("Diagnostico");
+  diagnostico->setObjectName("mnudiagnostico");
+  connect(diagnostico, &QAction::triggered, this, [this] {
+    if (!diagnostico_) return;
+    diagnostico_->show();
+    diagnostico_->raise();
+    diagnostico_->activateWindow();
+  });
   Entrada(mnuprograma_, "mnusalir", "Salir", [](AccionesPravik& a) { a.MenuSalir(); });
 
   QMenu* configurar = menuBar()->addMenu("Configurar");

@@ -91,6 +91,12 @@ VentanaPravik::VentanaPravik(ControlesConsola& consola, ControlesAdquisicion& ad
 
 VentanaPravik::~VentanaPravik() = default;
 
+void VentanaPravik::FijarDiagnostico(QWidget* ventana) {
+  // A window of its own, but a child: closing it never counts as closing the last window.
+  ventana->setParent(this, Qt::Window);
+  diagnostico_ = ventana;
+}
+
 void VentanaPravik::Ejecutar(const Accion& accion, bool avisarFalla) {
   if (acciones_) {
     std::string falla;

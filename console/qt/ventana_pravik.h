@@ -39,6 +39,8 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   void FijarAcciones(AccionesPravik* acciones) { acciones_ = acciones; }
   // The window "Tendencia", shown when the model asks for it.
   void FijarTendencia(QWidget* tendencia) { tendencia_ = tendencia; }
+  // The window that "Programa" / "Diagnostico" shows; the main window becomes its owner.
+  void FijarDiagnostico(QWidget* ventana);
   // Shows the window as the model asks: normal, minimised, or hidden with the tray icon. From
   // then on the model's window state drives it.
   void Abrir();
@@ -122,6 +124,7 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   QProgressBar* Progreso_ = nullptr;
   QProgressBar* ProgressAutoScan_ = nullptr;
   QMenu* mnuprograma_ = nullptr;
+  QWidget* diagnostico_ = nullptr;
   QTimer* Timer1_ = nullptr;
   QSystemTrayIcon* bandeja_ = nullptr;  // shown only while a tray is there
   QWidget* tendencia_ = nullptr;

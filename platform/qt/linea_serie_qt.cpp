@@ -39,9 +39,17 @@ LineaSerieQt::~LineaSerieQt() {
 bool LineaSerieQt::Abrir(const std::string& ruta, const std::string& config) {
   Cerrar();
   auto leida = LeerConfigSerie(config);
-  if (!leida || ruta.empty()) return false;
+  if (ruta.empty()) {
+    errorApertura_ = "sin puerto";
+    return false;
+  }
+  if (!leida) {
+    errorApertura_ = "ajustes no validos: \"" + config + "\"";
+    return false;
+  }
   puerto_.setPortName(QString::fromStdString(ruta));
   if (!puerto_.open(QIODevice::ReadWrite)) {
+    errorApertura_ = ruta + ": " + puerto_.errorString().toStdString();
     puerto_.clearError();
     return false;
   }
@@ -51,12 +59,14 @@ bool LineaSerieQt::Abrir(const std::string& ruta, const std::string& config) {
                   puerto_.setStopBits(AParadaQt(leida->bitsParada)) &&
                   puerto_.setFlowControl(QSerialPort::NoFlowControl);
   if (!aplicada) {
+    errorApertura_ = ruta + ": " + puerto_.errorString().toStdString();
     Cerrar();
     return false;
   }
   // A USB adapter would otherwise hold received bytes up to its latency timer (16 ms on FTDI).
   PedirBajaLatencia(puerto_.handle());
   config_ = *leida;
+  errorApertura_.clear();
   return true;
 }
 
@@ -75,10 +85,15 @@ bool LineaSerieQt::EstaAbierta() const {
   return puerto_.isOpen();
 }
 
-void LineaSerieQt::DescartarEntrada() {
-  if (!puerto_.isOpen()) return;
+size_t LineaSerieQt::DescartarEntrada(std::vector<uint8_t>& descartados) {
+  if (!puerto_.isOpen()) return 0;
+  // A poll that does not wait takes in what the kernel holds, so that it can be told.
+  puerto_.waitForReadyRead(0);
+  const QByteArray viejos = puerto_.readAll();
   puerto_.clear(QSerialPort::Input);
   VerificarError();
+  descartados.insert(descartados.end(), viejos.begin(), viejos.end());
+  return static_cast<size_t>(viejos.size());
 }
 
 bool LineaSerieQt::Escribir(std::span<const uint8_t> bytes) {

@@ -14,10 +14,11 @@ class LineaSerieQt final : public LineaSerie {
   bool Abrir(const std::string& ruta, const std::string& config) override;
   void Cerrar() override;
   bool EstaAbierta() const override;
-  void DescartarEntrada() override;
+  size_t DescartarEntrada(std::vector<uint8_t>& descartados) override;
   bool Escribir(std::span<const uint8_t> bytes) override;
   void Leer(std::vector<uint8_t>& destino, size_t total, std::chrono::microseconds espera) override;
   ConfigSerie Config() const override;
+  std::string ErrorApertura() const override { return errorApertura_; }
   bool ActivarRs485(std::string& razon) override;
 
  private:
@@ -25,6 +26,7 @@ class LineaSerieQt final : public LineaSerie {
 
   QSerialPort puerto_;
   ConfigSerie config_;
+  std::string errorApertura_;
 };
 
 }  // namespace zunel

@@ -38,8 +38,9 @@ struct RespuestasPrueba : ::testing::Test {
   prueba::ProcesosFalsos procesos;
   EstadoCiclo estado;
   RegistroEventos registro{ui, reloj, controles.TextDebug, "/nonexistent/zunel.log"};
+  DiagnosticoLineas diagnostico{reloj, registro};
   Puertos puertos{{&l0, &l1}, controles, ui, registro, procesos, "/opt/zunel"};
-  MaestroModbus maestro{puertos, reloj, ui, estado};
+  MaestroModbus maestro{puertos, reloj, ui, estado, diagnostico};
   Bytes respuesta;
 
   int32_t Leer(Bytes r, int32_t direccion = 5) {
@@ -146,7 +147,7 @@ TEST_F(RespuestasPrueba, AddressesThatNoLineCanCarrySendNothing) {
 }
 
 TEST_F(RespuestasPrueba, RandomTruncatedAndOversizedRepliesNeverBreakTheReadPath) {
-  LectorPuntos lector{maestro, puertos};
+  LectorPuntos lector{maestro, puertos, diagnostico};
   std::mt19937 azar(20261218);
   std::uniform_int_distribution<int> byte(0, 255), largo(0, 300), tipo(0, 5);
   const Bytes buena = ConCrc({5, 3, 2, 0x00, 0xD7});

@@ -346,5 +346,29 @@ TEST_F(Consola, TheTrayHidesAndRestoresTheWindow) {
   EXPECT_TRUE(controles.Terminar);
 }
 
+TEST_F(Consola, TheReplyWindowsComeFromTheSettingsAndABadTextKeepsTheDefault) {
+  motor.registro.SoloEmergencia = true;  // only urgent entries reach the log
+  Ini(Planta() + "ventana_lectura= 150\nventana_escritura=2001\n");
+  consola.Iniciar();
+  EXPECT_EQ(motor.maestro.VentanaLectura().count(), 150);
+  EXPECT_EQ(motor.maestro.VentanaEscritura().count(), 170);
+  EXPECT_EQ(Contar("ventana_escritura \"2001\" no es un numero entero de ms entre 20 y 2000: se "
+                   "usa 170"),
+            1);
+  // A reply 100 ms after its request now lands inside the window.
+  planta.AgregarAnalogico(0, 5, 215);
+  planta.FijarFalla(0, 5, simplanta::Falla::Lenta);
+  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
+
+  // The module panel's save reads them again.
+  ajustes.Escribir("ventana_lectura", "70,5");
+  ajustes.Escribir("ventana_escritura", "400");
+  consola.PanelActual = 3;
+  consola.Command1();
+  EXPECT_EQ(motor.maestro.VentanaLectura().count(), 70);
+  EXPECT_EQ(motor.maestro.VentanaEscritura().count(), 400);
+  EXPECT_EQ(Contar("ventana_lectura \"70,5\" no es un numero entero"), 1);
+}
+
 }  // namespace
 }  // namespace zunel

@@ -82,13 +82,20 @@ TEST_F(Pty, ReadsWhatWasAlreadyWaitingAndStopsAtItsDeadline) {
   EXPECT_EQ(r.size(), 3u);
 }
 
-TEST_F(Pty, DiscardingDropsWhatWasReceived) {
+TEST_F(Pty, DiscardingDropsWhatWasReceivedAndSaysWhatItWas) {
   ASSERT_TRUE(linea.Abrir(ruta, "9600,N,8,1"));
-  Enviar({1, 2, 3, 4});
-  std::this_thread::sleep_for(20ms);
-  linea.DescartarEntrada();
-  Enviar({5});
+  // Some bytes already taken into the port's own buffer, some still in the kernel's.
+  Enviar({1, 2});
   Bytes r;
+  linea.Leer(r, 1, 200ms);
+  Enviar({3, 4});
+  std::this_thread::sleep_for(20ms);
+  Bytes descartados;
+  EXPECT_EQ(linea.DescartarEntrada(descartados), 3u);
+  EXPECT_EQ(descartados, (Bytes{2, 3, 4}));
+  EXPECT_EQ(linea.DescartarEntrada(descartados), 0u);
+  Enviar({5});
+  r.clear();
   linea.Leer(r, 1, 200ms);
   EXPECT_EQ(r, (Bytes{5}));
 }
@@ -98,9 +105,15 @@ TEST_F(Pty, SettingsThatCannotBeAppliedLeaveTheLineClosed) {
     SCOPED_TRACE(ajustes);
     EXPECT_FALSE(linea.Abrir(ruta, ajustes));
     EXPECT_FALSE(linea.EstaAbierta());
+    EXPECT_NE(linea.ErrorApertura().find("ajustes no validos"), std::string::npos);
   }
   EXPECT_FALSE(linea.Abrir("/dev/no-such-port", "9600,N,8,1"));
+  EXPECT_NE(linea.ErrorApertura().find("/dev/no-such-port"), std::string::npos);
   EXPECT_FALSE(linea.Abrir("", "9600,N,8,1"));
+  EXPECT_EQ(linea.ErrorApertura(), "sin puerto");
+  ASSERT_TRUE(linea.Abrir(ruta, "9600,N,8,1"));
+  EXPECT_EQ(linea.ErrorApertura(), "");
+  linea.Cerrar();
   Bytes r;
   linea.Leer(r, 7, 1000ms);  // closed: returns at once
   EXPECT_TRUE(r.empty());

@@ -23,12 +23,15 @@ class LineaFalsa : public LineaSerie {
   }
   bool EstaAbierta() const override { return abierta; }
   // The unread rest of an oversized reply is stale input.
-  void DescartarEntrada() override {
+  size_t DescartarEntrada(std::vector<uint8_t>& descartados) override {
     ++descartes;
-    if (leidos > 0) {
-      respuestas.pop_front();
-      leidos = 0;
-    }
+    if (leidos == 0) return 0;
+    const auto& resto = respuestas.front();
+    const size_t n = resto.size() - leidos;
+    descartados.insert(descartados.end(), resto.begin() + leidos, resto.end());
+    respuestas.pop_front();
+    leidos = 0;
+    return n;
   }
   bool Escribir(std::span<const uint8_t> bytes) override {
     if (!abierta) return false;

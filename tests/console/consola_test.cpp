@@ -213,6 +213,7 @@ TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
 TEST_F(Consola, TheTrendFollowsThePointsThroughAModulePanelSave) {
   Ini(Planta());
   consola.Iniciar();
+  Entrar();  // the module panel saves only after the login
   planta.AgregarAnalogico(0, 5, 215);
   planta.AgregarAnalogico(0, 7, 180);
   auto Guardar = [&](std::vector<const char*> direcciones) {
@@ -361,6 +362,7 @@ TEST_F(Consola, TheReplyWindowsComeFromTheSettingsAndABadTextKeepsTheDefault) {
   EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
 
   // The module panel's save reads them again.
+  Entrar();
   ajustes.Escribir("ventana_lectura", "70,5");
   ajustes.Escribir("ventana_escritura", "400");
   consola.PanelActual = 3;

@@ -65,7 +65,8 @@ class Escritorio : public ::testing::Test {
                                   simulador.RutaEsclava(1), "19200,N,8,1");
     std::ofstream(carpeta / "pravik.ini", std::ios::app) << extra;
     Lanzar(pravik, QString::fromStdString((carpeta / "pravik").string()), {});
-    ASSERT_TRUE(Esperar([&] { return !Ventana().empty(); }, 15s));
+    // Generous: an instrumented build on a loaded machine takes long to show its window.
+    ASSERT_TRUE(Esperar([&] { return !Ventana().empty(); }, 60s));
   }
   std::string Ventana() { return X("xdotool", {"search", "--name", "^Zunel VEX$"}); }
   // "Normal", "Iconic", or "" for a window the manager no longer shows (hidden in the tray).

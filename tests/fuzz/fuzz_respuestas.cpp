@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "acquisition/crc_modbus.h"
+#include "acquisition/diagnostico_lineas.h"
 #include "acquisition/lectura_punto.h"
 #include "acquisition/modbus_maestro.h"
+#include "acquisition/registro_eventos.h"
 #include "acquisition/tabla_puntos.h"
 #include "acquisition/trama_modbus.h"
 #include "tests/fuzz/comprobar.h"
@@ -49,9 +51,15 @@ class LineaFuzz : public LineaSerie {
   bool Abrir(const std::string&, const std::string&) override { return abierta = true; }
   void Cerrar() override { abierta = false; }
   bool EstaAbierta() const override { return abierta; }
-  void DescartarEntrada() override {
-    while (!pendientes_.empty() && pendientes_.front().llegada <= reloj_.ahora)
+  size_t DescartarEntrada(std::vector<uint8_t>& descartados) override {
+    size_t cuantos = 0;
+    while (!pendientes_.empty() && pendientes_.front().llegada <= reloj_.ahora) {
+      const auto& b = pendientes_.front().bytes;
+      descartados.insert(descartados.end(), b.begin(), b.end());
+      cuantos += b.size();
       pendientes_.pop_front();
+    }
+    return cuantos;
   }
   bool Escribir(std::span<const uint8_t> bytes) override {
     COMPROBAR(!Esperando(), "a request was sent while the reply to the last one was awaited");
@@ -165,14 +173,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t largo) {
   prueba::InterfazFalsa ui;
   prueba::ProcesosFalsos procesos;
   ControlesAdquisicion controles;
-  Puertos puertos({&linea0, &linea1}, controles, ui, procesos, "/nonexistent");
+  RegistroEventos registro(ui, reloj, controles.TextDebug, "/nonexistent/zunel.log");
+  DiagnosticoLineas diagnostico(reloj, registro);
+  Puertos puertos({&linea0, &linea1}, controles, ui, registro, procesos, "/nonexistent",
+                  &diagnostico);
   puertos.Estado.AvisarCadaDesconexion = true;
   ui.alMostrar = [&] { puertos.Estado.YaAvisado = false; };
   linea0.abierta = linea1.abierta = true;
   EstadoCiclo estado;
   estado.ValorFalsoDesde = 30000;
-  MaestroModbus maestro(puertos, reloj, ui, estado);
-  LectorPuntos lector(maestro, puertos);
+  MaestroModbus maestro(puertos, reloj, ui, estado, diagnostico);
+  LectorPuntos lector(maestro, puertos, diagnostico);
 
   for (int paso = 0; paso < 32 && datos.remaining_bytes() > 0; ++paso) {
     const int32_t direccion = datos.ConsumeIntegralInRange<int32_t>(-2, 502);

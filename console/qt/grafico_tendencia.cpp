@@ -1,5 +1,6 @@
 #include "console/qt/grafico_tendencia.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -24,8 +25,9 @@ double PasoRedondo(double rango) {
   return 10 * potencia;
 }
 
+// Shown to the operator: the decimal separator of the user's regional settings.
 QString TextoEje(double grados, double paso) {
-  return QString::number(grados, 'f', paso < 1 ? 1 : 0);
+  return QLocale::system().toString(grados, 'f', paso < 1 ? 1 : 0);
 }
 
 }  // namespace

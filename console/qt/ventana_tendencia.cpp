@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -152,13 +153,14 @@ void VentanaTendencia::MostrarLeyenda(const VistaTendencia& vista) {
     etiqueta->setVisible(k < n);
     if (k >= n) continue;
     const CurvaTendencia& c = vista.curvas[k];
-    const std::string actual = TextoGrados(c.actual);
-    etiqueta->setText(QString("<span style='color:%1'>&#9632;</span> %2 &nbsp; <b>%3</b>")
-                          .arg(GraficoTendencia::Color(k).name(),
-                               QString::fromStdString(c.nombre).toHtmlEscaped(),
-                               actual.empty()
-                                   ? QString("sin lectura")
-                                   : QString::fromStdString(actual) + QString::fromUtf8(" °C")));
+    // Shown to the operator with the regional decimal separator; the CSV keeps the point.
+    QString actual = QString::fromStdString(TextoGrados(c.actual));
+    actual.replace('.', QLocale::system().decimalPoint());
+    etiqueta->setText(
+        QString("<span style='color:%1'>&#9632;</span> %2 &nbsp; <b>%3</b>")
+            .arg(GraficoTendencia::Color(k).name(),
+                 QString::fromStdString(c.nombre).toHtmlEscaped(),
+                 actual.isEmpty() ? QString("sin lectura") : actual + QString::fromUtf8(" °C")));
   }
 }
 

@@ -13,8 +13,33 @@ constexpr int32_t kLimiteAnalogo = 1500;
 
 }  // namespace
 
-LectorPuntos::LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico)
-    : maestro_(maestro), puertos_(puertos), diagnostico_(diagnostico) {}
+LectorPuntos::LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico,
+                           RegistroEventos& registro)
+    : maestro_(maestro), puertos_(puertos), diagnostico_(diagnostico), registro_(registro) {}
+
+void LectorPuntos::FijarLecturaAgrupada(bool agrupada) {
+  agrupada_ = agrupada;
+  sinAgrupar_.reset();
+}
+
+void LectorPuntos::LeerValorYEstado(int32_t direccion, int32_t cantidad, int32_t& valor,
+                                    int32_t& estado) {
+  const bool conocida = direccion >= 0 && direccion < static_cast<int32_t>(sinAgrupar_.size());
+  // The callers' count is always 1: a grouped read is the two registers, nothing more.
+  if (agrupada_ && cantidad == 1 && !(conocida && sinAgrupar_[direccion])) {
+    int32_t valores[2];
+    if (maestro_.LeerRegistros(direccion, kRegistroValor, valores, respuesta_)) {
+      valor = valores[0];
+      estado = valores[1];
+      return;
+    }
+    if (conocida) sinAgrupar_[direccion] = true;
+    registro_.Registrar("Modulo " + std::to_string(direccion) + " no admite lectura agrupada",
+                        true);
+  }
+  valor = maestro_.LeerRegistro(direccion, kRegistroValor, cantidad, respuesta_);
+  estado = maestro_.LeerRegistro(direccion, kRegistroEstado, cantidad, respuesta_);
+}
 
 void LectorPuntos::Avisar(const char* texto, int32_t direccion, int32_t valor) {
   puertos_.AvisoDesconexion(texto + std::to_string(direccion) + " = " + std::to_string(valor));
@@ -29,8 +54,8 @@ int32_t LectorPuntos::LeerConReintento(int32_t direccion, int32_t registro, int3
 }
 
 int32_t LectorPuntos::LeerAnalogo(int32_t direccion, int32_t cantidad, bool avisar) {
-  int32_t valor = maestro_.LeerRegistro(direccion, kRegistroValor, cantidad, respuesta_);
-  int32_t estado = maestro_.LeerRegistro(direccion, kRegistroEstado, cantidad, respuesta_);
+  int32_t valor = kSinLectura, estado = kSinLectura;
+  LeerValorYEstado(direccion, cantidad, valor, estado);
   // Both low status bits set: the module flags the channel as bad. A failed status read
   // (-555) has the low bits 01 and passes.
   if ((estado & 3) == 3) {

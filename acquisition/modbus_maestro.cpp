@@ -158,48 +158,73 @@ ResultadoTransaccion MaestroModbus::Transaccion(int linea, int32_t direccion,
 
 int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
                                     std::vector<uint8_t>& respuesta) {
+  int32_t valor = kSinLectura;
+  bool rechazada = false;
+  Leer(direccion, registro, cantidad, {&valor, 1}, respuesta, rechazada);
+  return valor;
+}
+
+bool MaestroModbus::LeerRegistros(int32_t direccion, int32_t registro, std::span<int32_t> valores,
+                                  std::vector<uint8_t>& respuesta) {
+  bool rechazada = false;
+  Leer(direccion, registro, static_cast<int32_t>(valores.size()), valores, respuesta, rechazada);
+  return !rechazada;
+}
+
+void MaestroModbus::Leer(int32_t direccion, int32_t registro, int32_t cantidad,
+                         std::span<int32_t> valores, std::vector<uint8_t>& respuesta,
+                         bool& rechazada) {
+  std::fill(valores.begin(), valores.end(), kSinLectura);
   if (direccion >= estado_.ValorFalsoDesde) {
     ultimo_ = ResultadoTransaccion::Simulada;
-    // Kept within the range every reading has, even for the highest addresses.
-    if (registro == 256) return std::min(direccion + 50, 30000);
-    if (registro == 257) return 3030;
-    return 223;
+    for (size_t i = 0; i < valores.size(); ++i) {
+      const int32_t r = registro + static_cast<int32_t>(i);
+      // Kept within the range every reading has, even for the highest addresses.
+      valores[i] = r == 256 ? std::min(direccion + 50, 30000) : r == 257 ? 3030 : 223;
+    }
+    return;
   }
 
   if (estado_.Cerrando) {
     // Nothing is sent and nothing is offered to the alarm: the program is ending.
     respuesta.clear();
     ultimo_ = ResultadoTransaccion::Cerrando;
-    return kSinLectura;
+    return;
   }
   Destino d{};
   const bool valida = Separar(direccion, d) && EnRango16(registro) && EnRango16(cantidad);
   const int32_t reducida = direccion > 250 ? direccion - 250 : direccion;
   ResultadoTransaccion resultado = ResultadoTransaccion::DireccionInvalida;
-  int32_t valor = kSinLectura;
   if (!valida) {
     respuesta.clear();
   } else {
     auto pedido =
         TramaLectura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad));
     resultado = Transaccion(d.linea, direccion, pedido, ventanaLectura_, respuesta);
-    if (resultado == ResultadoTransaccion::Correcta) valor = ASigno16(PrimerRegistro(respuesta));
+    if (resultado == ResultadoTransaccion::Correcta) {
+      for (size_t i = 0; i < valores.size(); ++i)
+        valores[i] = ASigno16(RegistroDeRespuesta(respuesta, i));
+    }
     // Only now, with the reply read, may a nested tick use the line.
     ui_.ProcesarEventos();
   }
   ultimo_ = resultado;
 
   if (resultado != ResultadoTransaccion::Correcta) {
-    puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " +
-                              std::to_string(reducida));
-    return kSinLectura;
+    // Illegal address or value to a run: the slave serves its registers one at a time.
+    rechazada = valores.size() > 1 && resultado == ResultadoTransaccion::Excepcion &&
+                respuesta.size() > 2 && (respuesta[2] == 2 || respuesta[2] == 3);
+    if (!rechazada)
+      puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " +
+                                std::to_string(reducida));
+    return;
   }
-  if (valor < -30000 || valor > 30000) {
+  for (int32_t& valor : valores) {
+    if (valor >= -30000 && valor <= 30000) continue;
     valor = valor < 0 ? -30000 : 30000;
     puertos_.AvisoDesconexion("Lectura fuera de escala " + std::to_string(reducida) + " = " +
                               std::to_string(valor));
   }
-  return valor;
 }
 
 int32_t MaestroModbus::EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad,

@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "acquisition/diagnostico_lineas.h"
@@ -37,6 +38,12 @@ class MaestroModbus {
   // (untouched by a simulated read).
   int32_t LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
                        std::vector<uint8_t>& respuesta);
+  // Reads `valores.size()` neighbouring registers from `registro` in one request; each value as
+  // LeerRegistro would give it alone, every one -555 when the request fails. False, with no
+  // message and every value -555, when the slave refuses the run as such (exception 02 or 03):
+  // it can only be read one register at a time.
+  bool LeerRegistros(int32_t direccion, int32_t registro, std::span<int32_t> valores,
+                     std::vector<uint8_t>& respuesta);
   // -555 when the reply does not echo address and function, else reply bytes 4 and 5 unsigned.
   int32_t EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad, int16_t valor,
                            std::vector<uint8_t>& respuesta);
@@ -52,6 +59,9 @@ class MaestroModbus {
     uint8_t esclavo;
   };
   static bool Separar(int32_t direccion, Destino& destino);
+  // A read of one or more registers; `rechazada` tells a run the slave refused as such.
+  void Leer(int32_t direccion, int32_t registro, int32_t cantidad, std::span<int32_t> valores,
+            std::vector<uint8_t>& respuesta, bool& rechazada);
   // Sends the request and reads its reply by length within the window. No window events run.
   // Reports it to the diagnostics.
   ResultadoTransaccion Transaccion(int linea, int32_t direccion, const std::vector<uint8_t>& pedido,

@@ -27,7 +27,7 @@ struct MotorAdquisicion {
         diagnostico(reloj, registro),
         puertos(lineas, controles, ui, registro, procesos, carpetaPrograma, &diagnostico),
         maestro(puertos, reloj, ui, estado, diagnostico),
-        lector(maestro, puertos, diagnostico),
+        lector(maestro, puertos, diagnostico, registro),
         ciclo({tabla, escalas, estado, lector, puertos, registro, controles, ui, reloj, pasos,
                historia}) {}
 

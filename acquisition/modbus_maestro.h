@@ -50,6 +50,21 @@ class MaestroModbus {
 
   ResultadoTransaccion UltimoResultado() const { return ultimo_; }
 
+  // A read in two halves, so that each line can carry one at a time while the other does
+  // too: the request goes out, then its reply is awaited. No window events run in either.
+  struct LecturaPendiente {
+    int32_t direccion = 0, registro = 0, cantidad = 0;
+    bool enLinea = false;  // a request is out and its reply not yet read
+    int linea = 0;
+    std::vector<uint8_t> pedido, respuesta;
+    InformeTransaccion informe;
+    Reloj::Instante limite{};
+    ResultadoTransaccion resultado = ResultadoTransaccion::SinRespuesta;
+  };
+  void IniciarLectura(int32_t direccion, int32_t registro, int32_t cantidad, LecturaPendiente& p);
+  // Values and messages as LeerRegistros gives them; true when a request went on a line.
+  bool TerminarLectura(LecturaPendiente& p, std::span<int32_t> valores, bool& rechazada);
+
   // The line (0 or 1) that a configured address is polled on; -1 when no line can carry it.
   static int LineaDeDireccion(int32_t direccion);
 
@@ -67,6 +82,12 @@ class MaestroModbus {
   ResultadoTransaccion Transaccion(int linea, int32_t direccion, const std::vector<uint8_t>& pedido,
                                    std::chrono::microseconds ventana,
                                    std::vector<uint8_t>& respuesta);
+  // The two halves of Transaccion: false from Enviar when it ended already (`t.resultado`).
+  bool Enviar(int linea, std::chrono::microseconds ventana, const std::vector<uint8_t>& pedido,
+              InformeTransaccion& t, Reloj::Instante& limite);
+  ResultadoTransaccion Completar(int linea, const std::vector<uint8_t>& pedido,
+                                 Reloj::Instante limite, std::vector<uint8_t>& respuesta,
+                                 InformeTransaccion& t);
   // Reads the reply by length within the window; `t` gets when its parts happened.
   void LeerRespuesta(LineaSerie& l, const std::vector<uint8_t>& pedido, Reloj::Instante limite,
                      std::vector<uint8_t>& respuesta, InformeTransaccion& t);

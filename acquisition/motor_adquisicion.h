@@ -28,8 +28,8 @@ struct MotorAdquisicion {
         puertos(lineas, controles, ui, registro, procesos, carpetaPrograma, &diagnostico),
         maestro(puertos, reloj, ui, estado, diagnostico),
         lector(maestro, puertos, diagnostico, registro),
-        ciclo({tabla, escalas, estado, lector, puertos, registro, controles, ui, reloj, pasos,
-               historia}) {}
+        ciclo({tabla, escalas, estado, lector, maestro, puertos, registro, controles, ui, reloj,
+               pasos, historia}) {}
 
   ControlesAdquisicion controles;
   EstadoCiclo estado;

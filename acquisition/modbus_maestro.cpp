@@ -211,8 +211,7 @@ void MaestroModbus::IniciarLectura(int32_t direccion, int32_t registro, int32_t 
   p.direccion = direccion;
   p.registro = registro;
   p.cantidad = cantidad;
-  p.enLinea = false;
-  p.linea = 0;
+  p.enLinea = p.usoLinea = false;
   p.informe = InformeTransaccion{};
   if (direccion >= estado_.ValorFalsoDesde) {
     p.resultado = ResultadoTransaccion::Simulada;
@@ -229,10 +228,9 @@ void MaestroModbus::IniciarLectura(int32_t direccion, int32_t registro, int32_t 
         TramaLectura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad));
     p.informe.linea = d.linea;
     p.informe.direccion = direccion;
+    p.usoLinea = true;
     p.enLinea = Enviar(d.linea, ventanaLectura_, p.pedido, p.informe, p.limite);
     p.resultado = p.informe.resultado;
-    // A request that went out counts as a line use, whatever became of it.
-    if (!p.enLinea) p.linea = -1 - d.linea;
   }
   if (p.resultado != ResultadoTransaccion::Simulada) p.respuesta.clear();
 }
@@ -256,7 +254,7 @@ bool MaestroModbus::TerminarLectura(LecturaPendiente& p, std::span<int32_t> valo
     ultimo_ = p.resultado;
     return false;
   }
-  const bool usoLinea = p.enLinea || p.linea < 0;
+  const bool usoLinea = p.usoLinea;
   if (p.enLinea) {
     p.resultado = Completar(p.linea, p.pedido, p.limite, p.respuesta, p.informe);
     p.enLinea = false;

@@ -54,7 +54,8 @@ class MaestroModbus {
   // too: the request goes out, then its reply is awaited. No window events run in either.
   struct LecturaPendiente {
     int32_t direccion = 0, registro = 0, cantidad = 0;
-    bool enLinea = false;  // a request is out and its reply not yet read
+    bool enLinea = false;   // a request is out and its reply not yet read
+    bool usoLinea = false;  // the read was for a line, whatever became of it
     int linea = 0;
     std::vector<uint8_t> pedido, respuesta;
     InformeTransaccion informe;

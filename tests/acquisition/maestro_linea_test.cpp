@@ -164,18 +164,21 @@ TEST_F(Maestro, AClosedLineFailsAtOnce) {
 
 class LecturaPorTipo : public prueba::PlantaEnLinea {};
 
+// One point read against slave 5, with the fault asked of it for that many requests.
+struct CasoLectura {
+  const char* nombre;
+  int16_t tipo;
+  int16_t valor;
+  uint16_t estado;
+  Falla falla;
+  int veces;
+  int32_t esperado;
+  int transacciones;
+  std::vector<std::string> avisos;
+};
+
 TEST_F(LecturaPorTipo, RetryRulesByType) {
-  struct Caso {
-    const char* nombre;
-    int16_t tipo;
-    int16_t valor;
-    uint16_t estado;
-    Falla falla;
-    int veces;
-    int32_t esperado;
-    int transacciones;
-    std::vector<std::string> avisos;
-  } casos[] = {
+  const CasoLectura casos[] = {
       {"analog good, status 2", 1, 215, 2, Falla::Ninguna, 0, 215, 2, {}},
       {"analog -554 is a reading", 1, -554, 0, Falla::Ninguna, 0, -554, 2, {}},
       {"analog 1500 on both attempts",
@@ -252,19 +255,11 @@ TEST_F(LecturaPorTipo, RetryRulesByType) {
 // The same checks on the same values, with value and status in one request of count 2.
 TEST_F(LecturaPorTipo, AGroupedReadingJudgesBothValuesAsIfReadApart) {
   motor.lector.FijarLecturaAgrupada(true);
-  struct Caso {
-    const char* nombre;
-    int16_t valor;
-    uint16_t estado;
-    Falla falla;
-    int veces;
-    int32_t esperado;
-    int transacciones;
-    std::vector<std::string> avisos;
-  } casos[] = {
-      {"good, status 2", 215, 2, Falla::Ninguna, 0, 215, 1, {}},
-      {"-554 is a reading", -554, 0, Falla::Ninguna, 0, -554, 1, {}},
+  const CasoLectura casos[] = {
+      {"good, status 2", 1, 215, 2, Falla::Ninguna, 0, 215, 1, {}},
+      {"-554 is a reading", 1, -554, 0, Falla::Ninguna, 0, -554, 1, {}},
       {"1500 on both attempts",
+       1,
        1500,
        0,
        Falla::Ninguna,
@@ -273,6 +268,7 @@ TEST_F(LecturaPorTipo, AGroupedReadingJudgesBothValuesAsIfReadApart) {
        2,
        {"Lectura error o fuera de escala 5 = 1500"}},
       {"status 3 then a clean retry",
+       1,
        215,
        0,
        Falla::Estado3,
@@ -281,6 +277,7 @@ TEST_F(LecturaPorTipo, AGroupedReadingJudgesBothValuesAsIfReadApart) {
        2,
        {"Lectura CRC incorrecta 5 = 215"}},
       {"silent",
+       1,
        215,
        0,
        Falla::Silencio,
@@ -290,6 +287,7 @@ TEST_F(LecturaPorTipo, AGroupedReadingJudgesBothValuesAsIfReadApart) {
        {"Lectura incorrecta Buffer no Corresponde 5", "Lectura error o fuera de escala 5 = -555",
         "Lectura incorrecta Buffer no Corresponde 5"}},
       {"a device fault is no refusal of the run",
+       1,
        215,
        0,
        Falla::Excepcion,
@@ -298,6 +296,7 @@ TEST_F(LecturaPorTipo, AGroupedReadingJudgesBothValuesAsIfReadApart) {
        2,
        {"Lectura incorrecta Buffer no Corresponde 5", "Lectura error o fuera de escala 5 = -555"}},
       {"out of range is limited and judged",
+       1,
        215,
        0,
        Falla::FueraDeRango,

@@ -68,6 +68,43 @@ void CicloAdquisicion::Escalar(Lectura& punto) const {
   }
 }
 
+int CicloAdquisicion::LineaDePunto(const Lectura& punto) const {
+  // Simulated points use no line.
+  if (punto.DirModulo >= d_.estado.ValorFalsoDesde) return -1;
+  return MaestroModbus::LineaDeDireccion(punto.DirModulo);
+}
+
+void CicloAdquisicion::Terminar(int i, int linea, int16_t anterior, int32_t valor, Cuenta& cuenta) {
+  Lectura& punto = d_.tabla.Lecturas[i];
+  punto.Valor = static_cast<int16_t>(valor);
+  Escalar(punto);
+  if (linea >= 0) ++cuenta.balance.puntos[linea];
+  if (punto.Valor == kSinLectura) {
+    if (d_.estado.NoGeneraCRC && punto.Errores < 10) {
+      punto.Valor = anterior;
+    } else {
+      ++cuenta.fallas;
+      if (linea >= 0) ++cuenta.balance.fallas[linea];
+      if (i == 0) d_.puertos.AbrirPuerto(punto.DirModulo > 250 ? 1 : 0);
+    }
+    if (punto.Errores < INT16_MAX) ++punto.Errores;
+  } else {
+    punto.Errores = 0;
+  }
+  // The bar counts the points done, which in table order is the index of the last one.
+  const int hechos = cuenta.terminados++;
+  if (hechos % 2 == 1 && hechos <= d_.controles.ProgresoMaximo) d_.controles.ProgresoValor = hechos;
+}
+
+void CicloAdquisicion::RecorrerEnOrden(int total, Cuenta& cuenta) {
+  for (int i = 0; i < total && !d_.estado.Cerrando; ++i) {
+    const Lectura& punto = d_.tabla.Lecturas[i];
+    const int linea = LineaDePunto(punto);
+    const int16_t anterior = punto.Valor;
+    Terminar(i, linea, anterior, d_.lector.LeerPunto(punto.DirModulo, punto.DirTipo, 1), cuenta);
+  }
+}
+
 void CicloAdquisicion::CicloLectura() {
   auto& estado = d_.estado;
   auto& tabla = d_.tabla;
@@ -78,34 +115,13 @@ void CicloAdquisicion::CicloLectura() {
 
   if (tabla.NumLecturas > 1) controles.ProgresoMaximo = tabla.NumLecturas - 1;
   d_.puertos.Estado.YaAvisado = false;
-  int fallas = 0;
-  BalanceLineas balance;
-
-  const int total = tabla.NumLecturas;
-  for (int i = 0; i < total && i < TablaPuntos::kCapacidad && !estado.Cerrando; ++i) {
-    Lectura& punto = tabla.Lecturas[i];
-    // Simulated points use no line.
-    const int linea = punto.DirModulo >= estado.ValorFalsoDesde
-                          ? -1
-                          : MaestroModbus::LineaDeDireccion(punto.DirModulo);
-    if (linea >= 0) ++balance.puntos[linea];
-    const int16_t anterior = punto.Valor;
-    punto.Valor = static_cast<int16_t>(d_.lector.LeerPunto(punto.DirModulo, punto.DirTipo, 1));
-    Escalar(punto);
-    if (punto.Valor == kSinLectura) {
-      if (estado.NoGeneraCRC && punto.Errores < 10) {
-        punto.Valor = anterior;
-      } else {
-        ++fallas;
-        if (linea >= 0) ++balance.fallas[linea];
-        if (i == 0) d_.puertos.AbrirPuerto(punto.DirModulo > 250 ? 1 : 0);
-      }
-      if (punto.Errores < INT16_MAX) ++punto.Errores;
-    } else {
-      punto.Errores = 0;
-    }
-    if (i % 2 == 1 && i <= controles.ProgresoMaximo) controles.ProgresoValor = i;
-  }
+  Cuenta cuenta;
+  const int total = std::min<int>(tabla.NumLecturas, TablaPuntos::kCapacidad);
+  if (LineasALaVez)
+    RecorrerALaVez(total, cuenta);
+  else
+    RecorrerEnOrden(total, cuenta);
+  const int fallas = cuenta.fallas;
   // A cycle cut by the ending has points it never read: its pass would store them as failures.
   if (estado.Cerrando) return;
 
@@ -135,7 +151,7 @@ void CicloAdquisicion::CicloLectura() {
     d_.registro.Registrar("No me pude conectar.. reconectando otra vez ", true);
     d_.puertos.MostrarEstado(2);
   } else {
-    d_.puertos.ReabrirCaidas(balance);
+    d_.puertos.ReabrirCaidas(cuenta.balance);
     if (d_.registro.GenerarLog()) {
       d_.registro.Registrar("Ok " + textoSegundos + " (seg). ---   Velocidad :" + textoVelocidad +
                                 " (SensoresxSeg). ---   Lectura :" + std::to_string(buenos) +

@@ -13,55 +13,129 @@ constexpr int32_t kLimiteAnalogo = 1500;
 
 }  // namespace
 
-LectorPuntos::LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico)
-    : maestro_(maestro), puertos_(puertos), diagnostico_(diagnostico) {}
+LecturaPunto::LecturaPunto(LectorPuntos& lector, int32_t direccion, int32_t tipo, int32_t cantidad)
+    : lector_(lector), direccion_(direccion), tipo_(tipo), cantidad_(cantidad) {
+  if (tipo == kTipoDigital || tipo == kTipoAnalogoSinCrc || tipo > 100) {
+    paso_ = Paso::Simple;
+    registro_ = tipo == kTipoDigital         ? kRegistroDigital
+                : tipo == kTipoAnalogoSinCrc ? kRegistroValor
+                                             : tipo;
+  } else {
+    IntentoAnalogo();
+  }
+}
+
+int32_t LecturaPunto::Registro() const {
+  if (paso_ == Paso::Simple) return registro_;
+  return paso_ == Paso::Estado ? kRegistroEstado : kRegistroValor;
+}
+
+void LecturaPunto::IntentoAnalogo() {
+  paso_ = lector_.Agrupar(direccion_, cantidad_) ? Paso::Agrupada : Paso::Valor;
+}
+
+void LecturaPunto::Recibir(std::span<const int32_t> valores, bool rechazada) {
+  const int32_t v = valores.empty() ? kSinLectura : valores[0];
+  switch (paso_) {
+    case Paso::Simple:
+      if (v == kSinLectura && intento_ == 0) {
+        lector_.Avisar(tipo_ == kTipoDigital ? "Lectura incorrecta modulo digital "
+                                             : "Lectura incorrecta modulo analogo ",
+                       direccion_, v);
+        intento_ = 1;
+        return;
+      }
+      valor_ = v;
+      paso_ = Paso::Fin;
+      break;
+    case Paso::Agrupada:
+      if (rechazada) {
+        lector_.SinAgrupar(direccion_);
+        paso_ = Paso::Valor;
+        return;
+      }
+      valor_ = v;
+      estado_ = valores.size() > 1 ? valores[1] : kSinLectura;
+      Juzgar();
+      return;
+    case Paso::Valor:
+      valor_ = v;
+      paso_ = Paso::Estado;
+      return;
+    case Paso::Estado:
+      estado_ = v;
+      Juzgar();
+      return;
+    case Paso::Fin:
+      return;
+  }
+  if (paso_ == Paso::Fin) lector_.Leido(direccion_, tipo_, valor_);
+}
+
+void LecturaPunto::Juzgar() {
+  const bool avisar = intento_ == 0;
+  // Both low status bits set: the module flags the channel as bad. A failed status read
+  // (-555) has the low bits 01 and passes.
+  if ((estado_ & 3) == 3) {
+    if (avisar) lector_.Avisar("Lectura CRC incorrecta ", direccion_, valor_);
+    valor_ = kSinLectura;
+  } else if (!(valor_ > kSinLectura && valor_ < kLimiteAnalogo)) {
+    if (avisar) lector_.Avisar("Lectura error o fuera de escala ", direccion_, valor_);
+    valor_ = kSinLectura;
+  }
+  // One silent retry of both reads.
+  if (valor_ == kSinLectura && intento_ == 0) {
+    intento_ = 1;
+    IntentoAnalogo();
+    return;
+  }
+  paso_ = Paso::Fin;
+  lector_.Leido(direccion_, tipo_, valor_);
+}
+
+LectorPuntos::LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico,
+                           RegistroEventos& registro)
+    : maestro_(maestro), puertos_(puertos), diagnostico_(diagnostico), registro_(registro) {}
+
+void LectorPuntos::FijarLecturaAgrupada(bool agrupada) {
+  agrupada_ = agrupada;
+  sinAgrupar_.reset();
+}
+
+bool LectorPuntos::Agrupar(int32_t direccion, int32_t cantidad) const {
+  const bool conocida = direccion >= 0 && direccion < static_cast<int32_t>(sinAgrupar_.size());
+  // The callers' count is always 1: a grouped read is the two registers, nothing more.
+  return agrupada_ && cantidad == 1 && !(conocida && sinAgrupar_[direccion]);
+}
+
+void LectorPuntos::SinAgrupar(int32_t direccion) {
+  if (direccion >= 0 && direccion < static_cast<int32_t>(sinAgrupar_.size()))
+    sinAgrupar_[direccion] = true;
+  registro_.Registrar("Modulo " + std::to_string(direccion) + " no admite lectura agrupada", true);
+}
 
 void LectorPuntos::Avisar(const char* texto, int32_t direccion, int32_t valor) {
   puertos_.AvisoDesconexion(texto + std::to_string(direccion) + " = " + std::to_string(valor));
 }
 
-int32_t LectorPuntos::LeerConReintento(int32_t direccion, int32_t registro, int32_t cantidad,
-                                       const char* mensaje) {
-  int32_t valor = maestro_.LeerRegistro(direccion, registro, cantidad, respuesta_);
-  if (valor != kSinLectura) return valor;
-  Avisar(mensaje, direccion, valor);
-  return maestro_.LeerRegistro(direccion, registro, cantidad, respuesta_);
-}
-
-int32_t LectorPuntos::LeerAnalogo(int32_t direccion, int32_t cantidad, bool avisar) {
-  int32_t valor = maestro_.LeerRegistro(direccion, kRegistroValor, cantidad, respuesta_);
-  int32_t estado = maestro_.LeerRegistro(direccion, kRegistroEstado, cantidad, respuesta_);
-  // Both low status bits set: the module flags the channel as bad. A failed status read
-  // (-555) has the low bits 01 and passes.
-  if ((estado & 3) == 3) {
-    if (avisar) Avisar("Lectura CRC incorrecta ", direccion, valor);
-    return kSinLectura;
-  }
-  if (!(valor > kSinLectura && valor < kLimiteAnalogo)) {
-    if (avisar) Avisar("Lectura error o fuera de escala ", direccion, valor);
-    return kSinLectura;
-  }
-  return valor;
+void LectorPuntos::Leido(int32_t direccion, int32_t tipo, int32_t valor) {
+  diagnostico_.Punto(direccion, tipo, valor);
 }
 
 int32_t LectorPuntos::LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad) {
-  const int32_t valor = LeerPorTipo(direccion, tipo, cantidad);
-  diagnostico_.Punto(direccion, tipo, valor);
-  return valor;
-}
-
-int32_t LectorPuntos::LeerPorTipo(int32_t direccion, int32_t tipo, int32_t cantidad) {
-  if (tipo == kTipoDigital) {
-    return LeerConReintento(direccion, kRegistroDigital, cantidad,
-                            "Lectura incorrecta modulo digital ");
+  LecturaPunto lectura(*this, direccion, tipo, cantidad);
+  while (!lectura.Terminada()) {
+    if (lectura.Agrupada()) {
+      int32_t valores[2];
+      const bool admitida = maestro_.LeerRegistros(direccion, kRegistroValor, valores, respuesta_);
+      lectura.Recibir(valores, !admitida);
+    } else {
+      const int32_t valor =
+          maestro_.LeerRegistro(direccion, lectura.Registro(), lectura.Cantidad(), respuesta_);
+      lectura.Recibir({&valor, 1}, false);
+    }
   }
-  if (tipo == kTipoAnalogoSinCrc || tipo > 100) {
-    int32_t registro = tipo == kTipoAnalogoSinCrc ? kRegistroValor : tipo;
-    return LeerConReintento(direccion, registro, cantidad, "Lectura incorrecta modulo analogo ");
-  }
-  int32_t valor = LeerAnalogo(direccion, cantidad, true);
-  if (valor != kSinLectura) return valor;
-  return LeerAnalogo(direccion, cantidad, false);
+  return lectura.Valor();
 }
 
 }  // namespace zunel

@@ -1,7 +1,9 @@
 #pragma once
 // Turns one point into one value by its type code.
 
+#include <bitset>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,24 +18,69 @@ constexpr int16_t kTipoDigital = 2;        // register 1280
 constexpr int16_t kTipoAnalogoSinCrc = 3;  // register 256 alone
 // Codes above 100 read the register with that number; any other code reads like 1.
 
+class LectorPuntos;
+
+// One point's reading as a sequence of reads, one request at a time, so that a caller can carry
+// the reads of points on both lines at once: ask Pedido, read it, hand the values to Recibir,
+// until Terminada. The checks, retries and messages are those of LeerPunto.
+class LecturaPunto {
+ public:
+  LecturaPunto(LectorPuntos& lector, int32_t direccion, int32_t tipo, int32_t cantidad);
+
+  bool Terminada() const { return paso_ == Paso::Fin; }
+  int32_t Direccion() const { return direccion_; }
+  // The read to make now: its first register and its count.
+  int32_t Registro() const;
+  int32_t Cantidad() const { return Agrupada() ? 2 : cantidad_; }
+  // Value and status in one read, which the module may refuse.
+  bool Agrupada() const { return paso_ == Paso::Agrupada; }
+  // The values of that read (as many as its count asks, one for an ungrouped read); `rechazada`
+  // when the module refused a grouped read as such.
+  void Recibir(std::span<const int32_t> valores, bool rechazada);
+  // The reading, or -555; once Terminada.
+  int32_t Valor() const { return valor_; }
+
+ private:
+  enum class Paso { Simple, Agrupada, Valor, Estado, Fin };
+  void IntentoAnalogo();
+  void Juzgar();
+
+  LectorPuntos& lector_;
+  int32_t direccion_, tipo_, cantidad_;
+  Paso paso_ = Paso::Fin;
+  int32_t registro_ = 0;
+  int intento_ = 0;
+  int32_t valor_ = -555, estado_ = -555;
+};
+
 class LectorPuntos {
  public:
-  LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico);
+  LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico,
+               RegistroEventos& registro);
+
+  // Setting lectura_agrupada: an analog point's value and status in one request. Start-up and
+  // every configuration save set it, and the modules found refusing it are asked again.
+  void FijarLecturaAgrupada(bool agrupada);
+  bool LecturaAgrupada() const { return agrupada_; }
 
   // The reading, or -555 when there is none; never fails.
   int32_t LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad);
 
  private:
-  int32_t LeerPorTipo(int32_t direccion, int32_t tipo, int32_t cantidad);
-  int32_t LeerConReintento(int32_t direccion, int32_t registro, int32_t cantidad,
-                           const char* mensaje);
-  int32_t LeerAnalogo(int32_t direccion, int32_t cantidad, bool avisar);
+  friend class LecturaPunto;
+  bool Agrupar(int32_t direccion, int32_t cantidad) const;
+  void SinAgrupar(int32_t direccion);
   void Avisar(const char* texto, int32_t direccion, int32_t valor);
+  void Leido(int32_t direccion, int32_t tipo, int32_t valor);
 
   MaestroModbus& maestro_;
   Puertos& puertos_;
   DiagnosticoLineas& diagnostico_;
+  RegistroEventos& registro_;
   std::vector<uint8_t> respuesta_;
+  bool agrupada_ = false;
+  // Configured addresses whose module refused the grouped read, read in two requests since.
+  std::bitset<DiagnosticoLineas::kMaximaDireccion + 1> sinAgrupar_;
 };
 
 }  // namespace zunel

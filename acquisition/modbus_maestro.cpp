@@ -110,6 +110,14 @@ ResultadoTransaccion MaestroModbus::Transaccion(int linea, int32_t direccion,
   InformeTransaccion t;
   t.linea = linea;
   t.direccion = direccion;
+  Reloj::Instante limite{};
+  if (!Enviar(linea, ventana, pedido, t, limite)) return t.resultado;
+  return Completar(linea, pedido, limite, respuesta, t);
+}
+
+bool MaestroModbus::Enviar(int linea, std::chrono::microseconds ventana,
+                           const std::vector<uint8_t>& pedido, InformeTransaccion& t,
+                           Reloj::Instante& limite) {
   t.pedido = pedido;
   LineaSerie& l = puertos_.Linea(linea);
   if (!l.EstaAbierta()) {
@@ -117,7 +125,7 @@ ResultadoTransaccion MaestroModbus::Transaccion(int linea, int32_t direccion,
     t.pedido = {};
     t.resultado = ResultadoTransaccion::LineaCerrada;
     diagnostico_.Transaccion(t);
-    return ResultadoTransaccion::LineaCerrada;
+    return false;
   }
 
   EsperarSilencio(linea);
@@ -131,13 +139,29 @@ ResultadoTransaccion MaestroModbus::Transaccion(int linea, int32_t direccion,
     lineaDudosa_[linea] = true;
     t.resultado = ResultadoTransaccion::ErrorEscritura;
     diagnostico_.Transaccion(t);
-    return t.resultado;
+    return false;
   }
   t.finPedido = t.ultimoByte = reloj_.Ahora();
-  const auto limite = t.finPedido + ventana;
+  limite = t.finPedido + ventana;
+  return true;
+}
+
+ResultadoTransaccion MaestroModbus::Completar(int linea, const std::vector<uint8_t>& pedido,
+                                              Reloj::Instante limite,
+                                              std::vector<uint8_t>& respuesta,
+                                              InformeTransaccion& t) {
+  respuesta.clear();
+  t.pedido = pedido;
+  LineaSerie& l = puertos_.Linea(linea);
+  // The other line's reply may have been awaited past this one's window: what came meanwhile
+  // is taken still, as it would have been at the window's end, with a silence's grace to read.
+  const auto ahora = reloj_.Ahora();
+  if (limite <= ahora) limite = ahora + Silencio(linea);
   if (lineaDudosa_[linea]) {
     // The reply that the last request did not get may land in this window, ahead of this
     // one's and shaped like it: only a frame that comes alone in the whole window is taken.
+    const auto ventana =
+        std::chrono::duration_cast<std::chrono::microseconds>(limite - t.finPedido);
     Escuchar(l, respuesta, limite, ventana, t.ultimoByte);
   } else {
     LeerRespuesta(l, pedido, limite, respuesta, t);
@@ -158,48 +182,108 @@ ResultadoTransaccion MaestroModbus::Transaccion(int linea, int32_t direccion,
 
 int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
                                     std::vector<uint8_t>& respuesta) {
-  if (direccion >= estado_.ValorFalsoDesde) {
-    ultimo_ = ResultadoTransaccion::Simulada;
-    // Kept within the range every reading has, even for the highest addresses.
-    if (registro == 256) return std::min(direccion + 50, 30000);
-    if (registro == 257) return 3030;
-    return 223;
-  }
+  int32_t valor = kSinLectura;
+  bool rechazada = false;
+  Leer(direccion, registro, cantidad, {&valor, 1}, respuesta, rechazada);
+  return valor;
+}
 
-  if (estado_.Cerrando) {
-    // Nothing is sent and nothing is offered to the alarm: the program is ending.
-    respuesta.clear();
-    ultimo_ = ResultadoTransaccion::Cerrando;
-    return kSinLectura;
+bool MaestroModbus::LeerRegistros(int32_t direccion, int32_t registro, std::span<int32_t> valores,
+                                  std::vector<uint8_t>& respuesta) {
+  bool rechazada = false;
+  Leer(direccion, registro, static_cast<int32_t>(valores.size()), valores, respuesta, rechazada);
+  return !rechazada;
+}
+
+void MaestroModbus::Leer(int32_t direccion, int32_t registro, int32_t cantidad,
+                         std::span<int32_t> valores, std::vector<uint8_t>& respuesta,
+                         bool& rechazada) {
+  LecturaPendiente p;
+  p.respuesta.swap(respuesta);
+  IniciarLectura(direccion, registro, cantidad, p);
+  // Only once the reply is read may a nested tick use the line.
+  if (TerminarLectura(p, valores, rechazada)) ui_.ProcesarEventos();
+  respuesta.swap(p.respuesta);
+}
+
+void MaestroModbus::IniciarLectura(int32_t direccion, int32_t registro, int32_t cantidad,
+                                   LecturaPendiente& p) {
+  p.direccion = direccion;
+  p.registro = registro;
+  p.cantidad = cantidad;
+  p.enLinea = p.usoLinea = false;
+  p.informe = InformeTransaccion{};
+  if (direccion >= estado_.ValorFalsoDesde) {
+    p.resultado = ResultadoTransaccion::Simulada;
+    return;
   }
   Destino d{};
-  const bool valida = Separar(direccion, d) && EnRango16(registro) && EnRango16(cantidad);
-  const int32_t reducida = direccion > 250 ? direccion - 250 : direccion;
-  ResultadoTransaccion resultado = ResultadoTransaccion::DireccionInvalida;
-  int32_t valor = kSinLectura;
-  if (!valida) {
-    respuesta.clear();
+  if (estado_.Cerrando) {
+    p.resultado = ResultadoTransaccion::Cerrando;
+  } else if (!Separar(direccion, d) || !EnRango16(registro) || !EnRango16(cantidad)) {
+    p.resultado = ResultadoTransaccion::DireccionInvalida;
   } else {
-    auto pedido =
+    p.linea = d.linea;
+    p.pedido =
         TramaLectura(d.esclavo, static_cast<uint16_t>(registro), static_cast<uint16_t>(cantidad));
-    resultado = Transaccion(d.linea, direccion, pedido, ventanaLectura_, respuesta);
-    if (resultado == ResultadoTransaccion::Correcta) valor = ASigno16(PrimerRegistro(respuesta));
-    // Only now, with the reply read, may a nested tick use the line.
-    ui_.ProcesarEventos();
+    p.informe.linea = d.linea;
+    p.informe.direccion = direccion;
+    p.usoLinea = true;
+    p.enLinea = Enviar(d.linea, ventanaLectura_, p.pedido, p.informe, p.limite);
+    p.resultado = p.informe.resultado;
+  }
+  if (p.resultado != ResultadoTransaccion::Simulada) p.respuesta.clear();
+}
+
+bool MaestroModbus::TerminarLectura(LecturaPendiente& p, std::span<int32_t> valores,
+                                    bool& rechazada) {
+  rechazada = false;
+  std::fill(valores.begin(), valores.end(), kSinLectura);
+  const int32_t direccion = p.direccion;
+  if (p.resultado == ResultadoTransaccion::Simulada) {
+    ultimo_ = ResultadoTransaccion::Simulada;
+    for (size_t i = 0; i < valores.size(); ++i) {
+      const int32_t r = p.registro + static_cast<int32_t>(i);
+      // Kept within the range every reading has, even for the highest addresses.
+      valores[i] = r == 256 ? std::min(direccion + 50, 30000) : r == 257 ? 3030 : 223;
+    }
+    return false;
+  }
+  // Nothing is sent and nothing is offered to the alarm: the program is ending.
+  if (p.resultado == ResultadoTransaccion::Cerrando) {
+    ultimo_ = p.resultado;
+    return false;
+  }
+  const bool usoLinea = p.usoLinea;
+  if (p.enLinea) {
+    p.resultado = Completar(p.linea, p.pedido, p.limite, p.respuesta, p.informe);
+    p.enLinea = false;
+  }
+  const ResultadoTransaccion resultado = p.resultado;
+  const std::vector<uint8_t>& respuesta = p.respuesta;
+  if (resultado == ResultadoTransaccion::Correcta) {
+    for (size_t i = 0; i < valores.size(); ++i)
+      valores[i] = ASigno16(RegistroDeRespuesta(respuesta, i));
   }
   ultimo_ = resultado;
+  const int32_t reducida = direccion > 250 ? direccion - 250 : direccion;
 
   if (resultado != ResultadoTransaccion::Correcta) {
-    puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " +
-                              std::to_string(reducida));
-    return kSinLectura;
+    // Illegal address or value to a run: the slave serves its registers one at a time.
+    rechazada = valores.size() > 1 && resultado == ResultadoTransaccion::Excepcion &&
+                respuesta.size() > 2 && (respuesta[2] == 2 || respuesta[2] == 3);
+    if (!rechazada)
+      puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " +
+                                std::to_string(reducida));
+    return usoLinea;
   }
-  if (valor < -30000 || valor > 30000) {
+  for (int32_t& valor : valores) {
+    if (valor >= -30000 && valor <= 30000) continue;
     valor = valor < 0 ? -30000 : 30000;
     puertos_.AvisoDesconexion("Lectura fuera de escala " + std::to_string(reducida) + " = " +
                               std::to_string(valor));
   }
-  return valor;
+  return usoLinea;
 }
 
 int32_t MaestroModbus::EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad,

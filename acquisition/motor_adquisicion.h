@@ -27,9 +27,9 @@ struct MotorAdquisicion {
         diagnostico(reloj, registro),
         puertos(lineas, controles, ui, registro, procesos, carpetaPrograma, &diagnostico),
         maestro(puertos, reloj, ui, estado, diagnostico),
-        lector(maestro, puertos, diagnostico),
-        ciclo({tabla, escalas, estado, lector, puertos, registro, controles, ui, reloj, pasos,
-               historia}) {}
+        lector(maestro, puertos, diagnostico, registro),
+        ciclo({tabla, escalas, estado, lector, maestro, puertos, registro, controles, ui, reloj,
+               pasos, historia}) {}
 
   ControlesAdquisicion controles;
   EstadoCiclo estado;

@@ -78,8 +78,13 @@ ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido,
 }
 
 uint16_t PrimerRegistro(const std::vector<uint8_t>& respuesta) {
-  if (respuesta.size() < 5) return 0;
-  return static_cast<uint16_t>(respuesta[3] << 8 | respuesta[4]);
+  return RegistroDeRespuesta(respuesta, 0);
+}
+
+uint16_t RegistroDeRespuesta(const std::vector<uint8_t>& respuesta, size_t n) {
+  const size_t alto = 3 + 2 * n;
+  if (respuesta.size() < alto + 2) return 0;
+  return static_cast<uint16_t>(respuesta[alto] << 8 | respuesta[alto + 1]);
 }
 
 }  // namespace zunel

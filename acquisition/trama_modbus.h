@@ -43,5 +43,7 @@ ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido,
 
 // Reply bytes 4 and 5, high byte first; only meaningful for a Correcta reply.
 uint16_t PrimerRegistro(const std::vector<uint8_t>& respuesta);
+// Register `n` (from 0) of a Correcta read reply.
+uint16_t RegistroDeRespuesta(const std::vector<uint8_t>& respuesta, size_t n);
 
 }  // namespace zunel

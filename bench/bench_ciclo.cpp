@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "acquisition/motor_adquisicion.h"
+#include "bench/simplanta_proceso.h"
 #include "bench/sin_ventana.h"
 #include "platform/qt/linea_serie_qt.h"
 #include "platform/reloj_sistema.h"
@@ -48,35 +49,13 @@ int main(int argc, char** argv) {
       config << (i % 2 ? "analog " : "digital ") << linea << " " << i << " " << 100 + i << "\n";
   config.close();
 
-  QString programa = QCoreApplication::applicationDirPath() + "/../tools/simplanta/simplanta";
   QProcess simplanta;
-  simplanta.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  simplanta.start(programa, {"--config", QString::fromStdString((dir / "planta.conf").string()),
-                             "--line0", QString::fromStdString((dir / "com1").string()), "--line1",
-                             QString::fromStdString((dir / "com2").string())});
-  if (!simplanta.waitForStarted(5000)) {
-    std::fprintf(stderr, "simplanta did not start: %s\n", programa.toLocal8Bit().constData());
-    return 1;
-  }
-  for (int i = 0;
-       i < 100 && !(std::filesystem::exists(dir / "com1") && std::filesystem::exists(dir / "com2"));
-       ++i)
-    QThread::msleep(50);
+  if (!bench::IniciarSimplanta(simplanta, dir, dir / "planta.conf")) return 1;
 
-  LineaSerieQt l0, l1;
-  bench::SinVentana ui;
-  RelojSistema reloj;
-  bench::SinProcesos procesos;
-  PasosCiclo pasos;
-  MotorAdquisicion motor({&l0, &l1}, ui, reloj, procesos, pasos, dir);
-  motor.estado.ValorFalsoDesde = 9999;
-  motor.controles.Textcom = {(dir / "com1").string(), (dir / "com2").string()};
-  motor.puertos.AbrirPuerto(0);
-  motor.puertos.AbrirPuerto(1);
-  if (!l0.EstaAbierta() || !l1.EstaAbierta()) {
-    std::fprintf(stderr, "the simulated lines did not open\n");
-    return 1;
-  }
+  bench::MotorEnPlanta banco(dir);
+  if (!banco.Abrir()) return 1;
+  auto& motor = banco.motor;
+  auto& ui = banco.ui;
   int transacciones = 0;
   for (int linea = 0; linea < 2; ++linea)
     for (int i = 1; i <= kPuntos / 2; ++i) {

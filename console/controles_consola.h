@@ -14,15 +14,16 @@ struct ControlesConsola {
   std::string lblVersion;
 
   // Reading panel (Frame6)
-  bool Check1 = false;             // "Iniciar Lectura al comenzar el programa."
-  bool Check2 = false;             // "Iniciar minimizado al comenzar el programa"
-  bool chkGrabarEn = false;        // "Grabar en MSAccess (Req.Reiniciar)", not editable
-  bool chkNoGenera = false;        // "No genera CRC"
-  bool chkAvisarCada = false;      // "Avisar cada desconexion"
-  bool chkSoloEmergencia = false;  // "Solo Emergencia"
-  bool chkGenerarC = false;        // "Generar c:\zunel.log"
-  bool Check3 = false;             // "Diferencia"
-  bool Check4 = false;             // "Valor Falso"
+  bool Check1 = false;              // "Iniciar Lectura al comenzar el programa."
+  bool Check2 = false;              // "Iniciar minimizado al comenzar el programa"
+  bool chkGrabarEn = false;         // "Grabar en MSAccess (Req.Reiniciar)", not editable
+  bool chkNoGenera = false;         // "No genera CRC"
+  bool chkLecturaAgrupada = false;  // "Lectura agrupada (valor y estado)"
+  bool chkAvisarCada = false;       // "Avisar cada desconexion"
+  bool chkSoloEmergencia = false;   // "Solo Emergencia"
+  bool chkGenerarC = false;         // "Generar c:\zunel.log"
+  bool Check3 = false;              // "Diferencia"
+  bool Check4 = false;              // "Valor Falso"
   std::string Txtdiferencia;
   std::string Textfalso;
 

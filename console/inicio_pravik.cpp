@@ -55,8 +55,10 @@ void ConsolaPravik::Iniciar() {
   c_.Check2 = Marcado(Leer("minimizado_inicio", "0"));
   c_.chkGrabarEn = Marcado(Leer("msaccess", "0"));
   c_.chkNoGenera = Marcado(Leer("nocrc", "0"));
+  c_.chkLecturaAgrupada = Marcado(Leer("lectura_agrupada", "0"));
 
   motor.estado.NoGeneraCRC = c_.chkNoGenera;
+  motor.lector.FijarLecturaAgrupada(c_.chkLecturaAgrupada);
   if (c_.Check1) motor.controles.Timer1Habilitado = true;
   if (c_.Check2) c_.Minimizada = true;
   datos.estado.GrabarEnAccess = c_.chkGrabarEn;

@@ -36,6 +36,7 @@ void ConsolaPravik::Command1() {
     Escribir("minimizado_inicio", marca(c_.Check2), errores);
     Escribir("msaccess", marca(c_.chkGrabarEn), errores);
     Escribir("nocrc", marca(c_.chkNoGenera), errores);
+    Escribir("lectura_agrupada", marca(c_.chkLecturaAgrupada), errores);
     if (c_.Check1) motor.controles.Timer1Habilitado = true;
     if (c_.Check2) VentanaMinimizada();
     if (c_.chkGrabarEn) datos.estado.GrabarEnAccess = true;
@@ -62,6 +63,8 @@ void ConsolaPravik::Command1() {
     if (auto falla = datos.persistencia.ReiniciarLecturas())
       d_.ui.MostrarMensaje(kAppName, "No se pudo reescribir la tabla de lecturas:\r\n" + *falla);
   }
+  // Every save asks again the modules that refused the grouped read: one may have been replaced.
+  motor.lector.FijarLecturaAgrupada(c_.chkLecturaAgrupada);
   motor.puertos.AbrirPuerto(0);
   motor.puertos.AbrirPuerto(1);
 }

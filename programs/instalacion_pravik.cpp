@@ -48,6 +48,7 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
       }) {
   const char separador = QLocale::system().decimalPoint().at(0).toLatin1();
   motor_.ciclo.SeparadorDecimal = separador;
+  motor_.ciclo.LineasALaVez = true;
   almacen_.archivoSaf.SeparadorDecimal = separador;
   almacen_.tamano.SeparadorDecimal = separador;
   ventana_.FijarAcciones(&consola_);

@@ -98,6 +98,9 @@ QWidget* VentanaPravik::CrearFrame6() {
   opciones->addWidget(grabarEn, 3, 0);
   opciones->addWidget(Casilla("chkNoGenera", "No genera CRC", c_.chkNoGenera, Opcion::chkNoGenera),
                       4, 0);
+  opciones->addWidget(
+      Casilla("chkLecturaAgrupada", "Lectura agrupada (valor y estado)", c_.chkLecturaAgrupada), 5,
+      0);
 
   opciones->addWidget(
       Casilla("chkAvisarCada", "Avisar cada desconexion", c_.chkAvisarCada, Opcion::chkAvisarCada),

@@ -3,7 +3,9 @@
 
 #include <thread>
 
+#include "tests/support/contar.h"
 #include "tests/support/planta_en_linea.h"
+#include "tests/support/tramas_prueba.h"
 
 namespace zunel {
 namespace {
@@ -162,18 +164,21 @@ TEST_F(Maestro, AClosedLineFailsAtOnce) {
 
 class LecturaPorTipo : public prueba::PlantaEnLinea {};
 
+// One point read against slave 5, with the fault asked of it for that many requests.
+struct CasoLectura {
+  const char* nombre;
+  int16_t tipo;
+  int16_t valor;
+  uint16_t estado;
+  Falla falla;
+  int veces;
+  int32_t esperado;
+  int transacciones;
+  std::vector<std::string> avisos;
+};
+
 TEST_F(LecturaPorTipo, RetryRulesByType) {
-  struct Caso {
-    const char* nombre;
-    int16_t tipo;
-    int16_t valor;
-    uint16_t estado;
-    Falla falla;
-    int veces;
-    int32_t esperado;
-    int transacciones;
-    std::vector<std::string> avisos;
-  } casos[] = {
+  const CasoLectura casos[] = {
       {"analog good, status 2", 1, 215, 2, Falla::Ninguna, 0, 215, 2, {}},
       {"analog -554 is a reading", 1, -554, 0, Falla::Ninguna, 0, -554, 2, {}},
       {"analog 1500 on both attempts",
@@ -245,6 +250,116 @@ TEST_F(LecturaPorTipo, RetryRulesByType) {
     EXPECT_EQ(Avisos(), c.avisos);
     planta.FijarFalla(linea, 5, Falla::Ninguna);
   }
+}
+
+// The same checks on the same values, with value and status in one request of count 2.
+TEST_F(LecturaPorTipo, AGroupedReadingJudgesBothValuesAsIfReadApart) {
+  motor.lector.FijarLecturaAgrupada(true);
+  const CasoLectura casos[] = {
+      {"good, status 2", 1, 215, 2, Falla::Ninguna, 0, 215, 1, {}},
+      {"-554 is a reading", 1, -554, 0, Falla::Ninguna, 0, -554, 1, {}},
+      {"1500 on both attempts",
+       1,
+       1500,
+       0,
+       Falla::Ninguna,
+       0,
+       -555,
+       2,
+       {"Lectura error o fuera de escala 5 = 1500"}},
+      {"status 3 then a clean retry",
+       1,
+       215,
+       0,
+       Falla::Estado3,
+       1,
+       215,
+       2,
+       {"Lectura CRC incorrecta 5 = 215"}},
+      {"silent",
+       1,
+       215,
+       0,
+       Falla::Silencio,
+       -1,
+       -555,
+       2,
+       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura error o fuera de escala 5 = -555",
+        "Lectura incorrecta Buffer no Corresponde 5"}},
+      {"a device fault is no refusal of the run",
+       1,
+       215,
+       0,
+       Falla::Excepcion,
+       1,
+       215,
+       2,
+       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura error o fuera de escala 5 = -555"}},
+      {"out of range is limited and judged",
+       1,
+       215,
+       0,
+       Falla::FueraDeRango,
+       1,
+       215,
+       2,
+       {"Lectura fuera de escala 5 = 30000", "Lectura error o fuera de escala 5 = 30000"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    planta.AgregarAnalogico(0, 5, c.valor, c.estado);
+    planta.FijarFalla(0, 5, c.falla, c.veces);
+    planta.OlvidarTramas();
+    EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), c.esperado);
+    EXPECT_EQ(planta.Pedidos(0, 5), c.transacciones);
+    for (const auto& trama : planta.Tramas(0)) EXPECT_EQ(trama, prueba::ConCrc({5, 3, 1, 0, 0, 2}));
+    EXPECT_EQ(Avisos(), c.avisos);
+    planta.FijarFalla(0, 5, Falla::Ninguna);
+  }
+  EXPECT_EQ(motor.controles.TextDebug, "");
+
+  planta.AgregarAnalogico(0, 1, 215);
+  planta.OlvidarTramas();
+  EXPECT_EQ(motor.lector.LeerPunto(1, 1, 1), 215);
+  EXPECT_EQ(planta.Tramas(0),
+            (std::vector<Bytes>{{0x01, 0x03, 0x01, 0x00, 0x00, 0x02, 0xC5, 0xF7}}));
+  // Simulated points answer both registers as they would apart.
+  motor.estado.ValorFalsoDesde = 100;
+  EXPECT_EQ(motor.lector.LeerPunto(120, 1, 1), 170);
+  EXPECT_EQ(motor.lector.LeerPunto(120, 3, 1), 170);
+}
+
+// A module that serves one register at a time is told once and read in two requests until the
+// setting is applied again (at start or at a configuration save).
+TEST_F(LecturaPorTipo, AModuleThatRefusesTheRunIsReadApartFromThenOn) {
+  motor.registro.SoloEmergencia = true;  // only urgent entries reach the log
+  motor.lector.FijarLecturaAgrupada(true);
+  planta.AgregarAnalogico(0, 5, 215, 2);
+  planta.AgregarAnalogico(1, 6, 180, 0);
+  planta.SoloUnRegistro(0, 5);
+  planta.SoloUnRegistro(1, 6);
+  const Bytes agrupada = prueba::ConCrc({5, 3, 1, 0, 0, 2}),
+              valor = prueba::ConCrc({5, 3, 1, 0, 0, 1}),
+              estado = prueba::ConCrc({5, 3, 1, 1, 0, 1});
+  EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 215);
+  EXPECT_EQ(planta.Tramas(0), (std::vector<Bytes>{agrupada, valor, estado}));
+  EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 215);
+  EXPECT_EQ(planta.Tramas(0), (std::vector<Bytes>{agrupada, valor, estado, valor, estado}));
+  EXPECT_EQ(motor.lector.LeerPunto(256, 1, 1), 180);
+  EXPECT_EQ(Avisos(), std::vector<std::string>{});
+  EXPECT_EQ(prueba::Contar(motor.controles.TextDebug, "Modulo 5 no admite lectura agrupada"), 1);
+  EXPECT_EQ(prueba::Contar(motor.controles.TextDebug, "Modulo 256 no admite lectura agrupada"), 1);
+
+  planta.OlvidarTramas();
+  motor.lector.FijarLecturaAgrupada(true);
+  EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 215);
+  EXPECT_EQ(planta.Tramas(0), (std::vector<Bytes>{agrupada, valor, estado}));
+  EXPECT_EQ(prueba::Contar(motor.controles.TextDebug, "Modulo 5 no admite lectura agrupada"), 2);
+
+  planta.OlvidarTramas();
+  motor.lector.FijarLecturaAgrupada(false);
+  EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 215);
+  EXPECT_EQ(planta.Tramas(0), (std::vector<Bytes>{valor, estado}));
 }
 
 TEST_F(LecturaPorTipo, CodesAbove100ReadTheirOwnRegister) {

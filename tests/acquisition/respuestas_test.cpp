@@ -147,7 +147,7 @@ TEST_F(RespuestasPrueba, AddressesThatNoLineCanCarrySendNothing) {
 }
 
 TEST_F(RespuestasPrueba, RandomTruncatedAndOversizedRepliesNeverBreakTheReadPath) {
-  LectorPuntos lector{maestro, puertos, diagnostico};
+  LectorPuntos lector{maestro, puertos, diagnostico, registro};
   std::mt19937 azar(20261218);
   std::uniform_int_distribution<int> byte(0, 255), largo(0, 300), tipo(0, 5);
   const Bytes buena = ConCrc({5, 3, 2, 0x00, 0xD7});

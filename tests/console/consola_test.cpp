@@ -2,7 +2,10 @@
 // menus, options, module view, AutoScan and manual creation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/console/consola_en_planta.h"
+#include "tests/support/tramas_prueba.h"
 
 namespace zunel {
 namespace {
@@ -322,6 +325,49 @@ TEST_F(Escaneo, ManualCreationFillsTheRangeAfterTheListedPoints) {
       EXPECT_EQ(Celda(1, 3), "-555");
     }
   }
+}
+
+// Start-up reads lectura_agrupada, the scan and the manual creation read through it, and a
+// save of the reading panel stores it and asks the refusing modules again.
+TEST_F(Escaneo, TheGroupedReadingComesFromItsSettingAndServesTheProbesToo) {
+  planta.AgregarAnalogico(0, 5, 215);
+  planta.AgregarAnalogico(1, 2, 130);  // 252
+  planta.SoloUnRegistro(1, 2);
+  planta.ResponderAusentes(0, true);
+  planta.ResponderAusentes(1, true);
+  Ini(Planta() + "lectura_agrupada=1\n");
+  consola.Iniciar();
+  EXPECT_TRUE(controles.chkLecturaAgrupada);
+  EXPECT_TRUE(motor.lector.LecturaAgrupada());
+
+  planta.OlvidarTramas();
+  consola.AutoScan();
+  std::vector<std::string> filas;
+  for (int f = 1; !Celda(f, 1).empty(); ++f) filas.push_back(Celda(f, 1) + " " + Celda(f, 3));
+  EXPECT_EQ(filas, (std::vector<std::string>{"5 215", "252 130"}));
+  // Module 5 answered its analog probe in one request.
+  const auto tramas = planta.Tramas(0);
+  EXPECT_EQ(std::count(tramas.begin(), tramas.end(), prueba::ConCrc({5, 3, 1, 0, 0, 2})), 1);
+  EXPECT_EQ(std::count(tramas.begin(), tramas.end(), prueba::ConCrc({5, 3, 1, 0, 0, 1})), 0);
+  EXPECT_EQ(Contar("Modulo 252 no admite lectura agrupada"), 1);
+
+  controles.grilla.Vaciar();
+  controles.txtDesde = controles.txthasta = "252";
+  consola.Procede();
+  EXPECT_EQ(Celda(1, 3), "130");
+  EXPECT_EQ(Contar("Modulo 252 no admite lectura agrupada"), 1);
+
+  consola.PanelActual = 1;
+  consola.Command1();  // a save asks again
+  EXPECT_EQ(ajustes.Leer("lectura_agrupada"), "1");
+  controles.grilla.Vaciar();
+  consola.Procede();
+  EXPECT_EQ(Contar("Modulo 252 no admite lectura agrupada"), 2);
+
+  controles.chkLecturaAgrupada = false;
+  consola.Command1();
+  EXPECT_EQ(ajustes.Leer("lectura_agrupada"), "0");
+  EXPECT_FALSE(motor.lector.LecturaAgrupada());
 }
 
 TEST_F(Escaneo, ManualCreationStopsWhenTheGridIsFull) {

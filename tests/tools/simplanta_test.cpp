@@ -367,6 +367,52 @@ TEST(SimplantaRitmo, RepliesArriveAtTheLinesSpeed) {
   }
 }
 
+TEST_F(SimplantaEnLinea, ASingleRegisterSlaveRefusesRuns) {
+  planta.SoloUnRegistro(0, 5);
+  EXPECT_EQ(linea0->Transaccion(ConCrc({5, 3, 1, 0, 0, 2})), ConCrc({5, 0x83, 2}));
+  EXPECT_EQ(linea0->Transaccion(ConCrc({5, 3, 1, 0, 0, 1})), ConCrc({5, 3, 2, 0, 0xD7}));
+  EXPECT_EQ(linea0->Transaccion(ConCrc({5, 3, 1, 1, 0, 1})), ConCrc({5, 3, 2, 0, 2}));
+  // Only that slave: its neighbour on the other line serves runs.
+  planta.AgregarAnalogico(1, 5, 77, 1);
+  EXPECT_EQ(linea1->Transaccion(ConCrc({5, 3, 1, 0, 0, 2})), ConCrc({5, 3, 4, 0, 77, 0, 1}));
+  planta.SoloUnRegistro(0, 5, false);
+  EXPECT_EQ(linea0->Transaccion(ConCrc({5, 3, 1, 0, 0, 2})), ConCrc({5, 3, 4, 0, 0xD7, 0, 2}));
+}
+
+// A master that closes its device leaves nothing behind for the next one that opens it: not a
+// reply that came while nobody read, nor the rest of one that was on its way.
+TEST(SimplantaCierre, UnreadRepliesGoWithTheMasterThatClosed) {
+  Planta planta;
+  planta.AgregarAnalogico(0, 5, 215);
+  Simulador simulador(planta);
+  ASSERT_TRUE(simulador.Iniciar({{9600, 0us, ""}})) << simulador.Error();
+  const Bytes pedido = ConCrc({5, 3, 1, 0, 0, 1}), respuesta = ConCrc({5, 3, 2, 0, 0xD7});
+  struct Caso {
+    const char* nombre;
+    Falla falla;
+    milliseconds antesDeCerrar;
+  } casos[] = {
+      {"a whole reply left unread", Falla::Ninguna, 60ms},
+      {"a reply cut off on its way", Falla::Tarde, 10ms},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    planta.FijarFalla(0, 5, c.falla, 1);
+    {
+      Puerto primero(simulador.RutaEsclava(0));
+      ASSERT_TRUE(primero.Abierto());
+      primero.Enviar(pedido);
+      std::this_thread::sleep_for(c.antesDeCerrar);
+    }
+    // simplanta hears of the close a moment later: the next master comes no sooner.
+    std::this_thread::sleep_for(20ms);
+    Puerto siguiente(simulador.RutaEsclava(0));
+    ASSERT_TRUE(siguiente.Abierto());
+    EXPECT_EQ(siguiente.Recibir(kDemoraTarde + 100ms).bytes, Bytes{});
+    EXPECT_EQ(siguiente.Transaccion(pedido), respuesta);
+  }
+}
+
 TEST(SimplantaConfiguracion, RejectsWhatItCannotRead) {
   const char* malas[] = {
       "analog 0",
@@ -379,6 +425,7 @@ TEST(SimplantaConfiguracion, RejectsWhatItCannotRead) {
       "fault 0:5",
       "fault 0:5:sleepy",
       "fault 0:5:silent:0",
+      "single-register 0:5=1",
       "baud 0",
       "baud 3:9600",
       "turnaround -1",
@@ -424,7 +471,8 @@ TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
                    "turnaround 0.5\n"
                    "analog 0 1 101        # fields may be blanks\n"
                    "analog 0:2=-7,2\n"
-                   "fault 0:2:exception:1\n");
+                   "fault 0:2:exception:1\n"
+                   "single-register 0:3\n");
   const std::string enlace = (carpeta / "com1").string();
   std::vector<std::string> argumentos = {
       SIMPLANTA_PROGRAMA, "--config", (carpeta / "planta.conf").string(),
@@ -454,6 +502,7 @@ TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
     EXPECT_EQ(puerto.Transaccion(ConCrc({2, 3, 1, 0, 0, 1})), ConCrc({2, 0x83, 4}));
     EXPECT_EQ(puerto.Transaccion(ConCrc({2, 3, 1, 0, 0, 2})), ConCrc({2, 3, 4, 0xFF, 0xF9, 0, 2}));
     EXPECT_EQ(puerto.Transaccion(ConCrc({3, 3, 5, 0, 0, 1})), ConCrc({3, 3, 2, 0, 1}));
+    EXPECT_EQ(puerto.Transaccion(ConCrc({3, 3, 5, 0, 0, 2})), ConCrc({3, 0x83, 2}));
   }
   // SIGUSR1 replugs line 0: a new device under the same link, announced as at the start.
   kill(pid, SIGUSR1);

@@ -38,6 +38,10 @@ Devices (L: line 0 or 1, ADDR: slave address 1..247; values are 16-bit signed)
   --register L:ADDR:REG=VALUE
         set one register (added if missing, with a bare device to hold it if there is
         none); read-only to the master unless it is a controller's parameter
+  --single-register L:ADDR
+        the slave answers a read of more than one register with exception 02, as a
+        module that serves its registers one at a time (a read of 256 and 257 together
+        is refused, each alone is answered)
 
 Faults (per slave; COUNT limits a fault to that slave's next COUNT requests, default always)
   --fault L:ADDR:KIND[:COUNT]
@@ -69,13 +73,16 @@ fields may be separated by blanks, ':', '=' or ',' alike; '#' starts a comment.
   digital 0:3=1
   controller 1:7=50,20    # 5.0 degrees, set point 2.0
   register 1:7:101=77
+  single-register 0:2
   fault 0:2:silent:3      # silent for the next 3 requests to slave 2 of line 0
 
 Protocol: function 3 (read holding registers) and 16 (write multiple registers), CRC-16/MODBUS.
 A register that the device lacks, or a write to one that is not writable, gives exception 02;
 a count of 0 or above the Modbus limit, or a byte count that does not match, exception 03;
 any other function, exception 01. Frames with a bad CRC and requests to absent slaves get no
-reply. Reply bytes are paced at the line's baud rate.
+reply. Reply bytes are paced at the line's baud rate. Each line has its own pacing: a reply on one
+never delays the other's. When the master closes its device, the reply bytes it has not read
+are dropped, and a reply still on its way is cut off, as on a real wire.
 )";
 
 }  // namespace simplanta

@@ -99,7 +99,7 @@ bool AplicarEsclavo(const std::string& clave, const std::vector<std::string>& ca
   auto con = [&](bool bien) { return bien || Mal(error, clave + ": " + error); };
   long linea, direccion;
   if (clave != "analog" && clave != "digital" && clave != "controller" && clave != "register" &&
-      clave != "fault")
+      clave != "fault" && clave != "single-register")
     return Mal(error, "unknown statement '" + clave + "'");
   if (!con(lee.Numero("line", 0, 1, linea) && lee.Numero("address", 1, 247, direccion)))
     return false;
@@ -121,6 +121,9 @@ bool AplicarEsclavo(const std::string& clave, const std::vector<std::string>& ca
     consigna = t;
     if (!con(lee.Opcional("set point", kMinimo16, kMaximo16, consigna) && lee.Fin())) return false;
     planta.AgregarControlador(linea, d, static_cast<int16_t>(t), static_cast<int16_t>(consigna));
+  } else if (clave == "single-register") {
+    if (!con(lee.Fin())) return false;
+    planta.SoloUnRegistro(linea, d);
   } else if (clave == "register") {
     long r, v;
     if (!con(lee.Numero("register", 0, 65535, r) && lee.Numero("value", kMinimo16, kMaximo16, v) &&

@@ -168,6 +168,15 @@ void Planta::ResponderAusentes(int linea, bool responder) {
   LaLinea(linea).gateway = responder;
 }
 
+void Planta::SoloUnRegistro(int linea, uint8_t direccion, bool solo) {
+  std::lock_guard lock(mutex_);
+  auto& conjunto = LaLinea(linea).soloUnRegistro;
+  if (solo)
+    conjunto.insert(direccion);
+  else
+    conjunto.erase(direccion);
+}
+
 std::optional<Respuesta> Planta::Atender(int linea, std::span<const uint8_t> pedido) {
   const int longitud = LongitudPedido(pedido);
   if (pedido.size() < 4 || (longitud >= 0 && static_cast<size_t>(longitud) != pedido.size()))
@@ -189,7 +198,8 @@ std::optional<Respuesta> Planta::Atender(int linea, std::span<const uint8_t> ped
   const Falla falla = TomarFalla(l, direccion);
   if (falla == Falla::Silencio) return std::nullopt;
 
-  Respuesta r{Contestar(it->second, pedido, falla), std::chrono::milliseconds(0)};
+  Respuesta r{Contestar(it->second, pedido, falla, l.soloUnRegistro.contains(direccion)),
+              std::chrono::milliseconds(0)};
   if (falla == Falla::Tarde) r.demora = kDemoraTarde;
   if (falla == Falla::Lenta) r.demora = kDemoraLenta;
   if (falla == Falla::OtraDireccion) r.bytes[0] = static_cast<uint8_t>(direccion + 1);
@@ -203,8 +213,8 @@ std::optional<Respuesta> Planta::Atender(int linea, std::span<const uint8_t> ped
   return r;
 }
 
-std::vector<uint8_t> Planta::Contestar(Dispositivo& d, std::span<const uint8_t> pedido,
-                                       Falla falla) {
+std::vector<uint8_t> Planta::Contestar(Dispositivo& d, std::span<const uint8_t> pedido, Falla falla,
+                                       bool soloUno) {
   const uint8_t direccion = pedido[0], funcion = pedido[1];
   if (falla == Falla::Excepcion) return Excepcion(direccion, funcion, kFalloEquipo);
   if (funcion != 3 && funcion != 16) return Excepcion(direccion, funcion, kIlegalFuncion);
@@ -212,6 +222,7 @@ std::vector<uint8_t> Planta::Contestar(Dispositivo& d, std::span<const uint8_t> 
   const bool lectura = funcion == 3;
   if (cantidad == 0 || cantidad > (lectura ? 125 : 123) || (!lectura && pedido[6] != 2 * cantidad))
     return Excepcion(direccion, funcion, kIlegalValor);
+  if (lectura && soloUno && cantidad > 1) return Excepcion(direccion, funcion, kIlegalDireccion);
   for (uint32_t r = inicio; r < uint32_t{inicio} + cantidad; ++r) {
     const bool existe = r <= 0xFFFF && d.registros.contains(static_cast<uint16_t>(r));
     const bool escribible = d.controlador && EsParametro(static_cast<uint16_t>(r));

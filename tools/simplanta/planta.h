@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -75,6 +76,9 @@ class Planta {  // all methods thread-safe
   // Absent slaves of the line get exception 0x0B at once, as behind a Modbus gateway, instead
   // of silence; a scan of every address then costs line time, not time-outs.
   void ResponderAusentes(int linea, bool responder);
+  // The slave refuses every read of more than one register with exception 02, as a module
+  // that serves its registers only one at a time.
+  void SoloUnRegistro(int linea, uint8_t direccion, bool solo = true);
 
   // One request frame (CRC already checked) arriving on a line: counts it and says what the
   // slave answers, nothing when no slave there answers.
@@ -96,6 +100,7 @@ class Planta {  // all methods thread-safe
     std::map<uint8_t, Dispositivo> dispositivos;
     std::map<uint8_t, FallaActiva> fallas;
     std::map<uint8_t, int> pedidos;
+    std::set<uint8_t> soloUnRegistro;
     bool gateway = false;
     std::vector<std::vector<uint8_t>> tramas;
   };
@@ -107,7 +112,8 @@ class Planta {  // all methods thread-safe
   void Escribir(Dispositivo& d, uint16_t registro, int16_t valor);
   int64_t TemperaturaAhora(const Dispositivo& d) const;
   Falla TomarFalla(Linea& l, uint8_t direccion);
-  std::vector<uint8_t> Contestar(Dispositivo& d, std::span<const uint8_t> pedido, Falla falla);
+  std::vector<uint8_t> Contestar(Dispositivo& d, std::span<const uint8_t> pedido, Falla falla,
+                                 bool soloUno);
 
   Reloj reloj_;
   mutable std::mutex mutex_;

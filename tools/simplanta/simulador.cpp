@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -89,15 +90,23 @@ bool Simulador::AbrirLinea(Linea& l) {
     }
     l.enlazada = true;
   }
+  // Our own slave descriptor is already open, so every close seen here is the master's.
+  l.cierres = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (l.cierres < 0 || inotify_add_watch(l.cierres, l.ruta.c_str(),
+                                         IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+    error_ = ErrorSistema("simplanta: inotify " + l.ruta);
+    return false;
+  }
   return true;
 }
 
 void Simulador::CerrarLinea(Linea& l) {
   if (l.enlazada && EsNuestroEnlace(l.opciones.enlace, l.ruta)) unlink(l.opciones.enlace.c_str());
   l.enlazada = false;
+  if (l.cierres >= 0) close(l.cierres);
   if (l.maestro >= 0) close(l.maestro);
   if (l.esclavo >= 0) close(l.esclavo);
-  l.maestro = l.esclavo = -1;
+  l.maestro = l.esclavo = l.cierres = -1;
 }
 
 bool Simulador::ArrancarLinea(int indice) {
@@ -165,6 +174,38 @@ bool Simulador::Reconectar(int linea) {
   return ArrancarLinea(linea);
 }
 
+Simulador::Cierre Simulador::AtenderCierres(Linea& l) {
+  alignas(inotify_event) char eventos[4096];
+  Cierre visto = Cierre::Ninguno;
+  ssize_t n;
+  while ((n = read(l.cierres, eventos, sizeof eventos)) > 0) {
+    for (ssize_t i = 0; i + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(eventos + i);
+      if (e->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) visto = Cierre::Cerrada;
+      if ((e->mask & IN_OPEN) && visto != Cierre::Ninguno) visto = Cierre::Reabierta;
+      i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+    }
+  }
+  // A real wire keeps nothing for a master that was not listening.
+  if (visto != Cierre::Ninguno) tcflush(l.esclavo, TCIFLUSH);
+  return visto;
+}
+
+bool Simulador::EsperarHasta(Linea& l, Reloj::time_point hasta) {
+  while (!l.parar) {
+    const auto resta = std::chrono::ceil<std::chrono::microseconds>(hasta - Reloj::now());
+    if (resta.count() <= 0) return true;
+    pollfd fds[2] = {{l.cierres, POLLIN, 0}, {l.despertar[0], POLLIN, 0}};
+    const timespec espera{static_cast<time_t>(resta.count() / 1'000'000),
+                          static_cast<long>(resta.count() % 1'000'000 * 1000)};
+    const int r = ppoll(fds, 2, &espera, nullptr);
+    if (r < 0 && errno != EINTR) return false;
+    if (r > 0 && fds[1].revents != 0) return false;
+    if (r > 0 && AtenderCierres(l) != Cierre::Ninguno) return false;
+  }
+  return false;
+}
+
 void Simulador::Servir(int indice) {
   Linea& l = *lineas_[indice];
   const int baudios = l.opciones.baudios;
@@ -176,8 +217,8 @@ void Simulador::Servir(int indice) {
   Reloj::time_point libre{};  // when the line has finished the last reply
   uint8_t bytes[512];
   while (!l.parar) {
-    pollfd fds[2] = {{l.maestro, POLLIN, 0}, {l.despertar[0], POLLIN, 0}};
-    const int r = poll(fds, 2, delimitador.Vacio() ? -1 : static_cast<int>(silencio.count()));
+    pollfd fds[3] = {{l.maestro, POLLIN, 0}, {l.despertar[0], POLLIN, 0}, {l.cierres, POLLIN, 0}};
+    const int r = poll(fds, 3, delimitador.Vacio() ? -1 : static_cast<int>(silencio.count()));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 || fds[1].revents != 0) break;
     auto llegada = std::max(Reloj::now(), libre);
@@ -189,15 +230,18 @@ void Simulador::Servir(int indice) {
       std::this_thread::sleep_for(silencio);
       continue;
     }
-    while (auto trama = delimitador.Siguiente(r == 0)) {
-      libre = Responder(indice, *trama, llegada);
+    // Requests from a master that has closed since are served, but nobody hears the reply;
+    // a master that opened the line again since is the one that sent them.
+    const bool oyente = fds[2].revents == 0 || AtenderCierres(l) != Cierre::Cerrada;
+    while (auto trama = delimitador.Siguiente(r == 0 || !oyente)) {
+      libre = Responder(indice, *trama, llegada, oyente);
       llegada = std::max(llegada, libre);
     }
   }
 }
 
 Reloj::time_point Simulador::Responder(int indice, const std::vector<uint8_t>& pedido,
-                                       Reloj::time_point llegada) {
+                                       Reloj::time_point llegada, bool oyente) {
   Linea& l = *lineas_[indice];
   const int baudios = l.opciones.baudios;
   auto respuesta = planta_.Atender(indice, pedido);
@@ -205,14 +249,15 @@ Reloj::time_point Simulador::Responder(int indice, const std::vector<uint8_t>& p
     observador_(indice, pedido, respuesta ? respuesta->bytes : std::vector<uint8_t>{});
   // The master's write lands at once on a pty; the wire would have taken the request's length.
   const auto finPedido = llegada + Decimas(10 * static_cast<int64_t>(pedido.size()), baudios);
-  if (!respuesta) return finPedido;
+  if (!respuesta || !oyente) return finPedido;
   const auto inicio = respuesta->demora.count() > 0
                           ? llegada + respuesta->demora
                           : finPedido + Decimas(35, baudios) + l.opciones.giro;
   const auto& salida = respuesta->bytes;
-  for (size_t k = 0; k < salida.size() && !l.parar; ++k) {
+  for (size_t k = 0; k < salida.size(); ++k) {
     // Each byte at the instant its tenth bit ends, all reckoned from one start: no drift.
-    std::this_thread::sleep_until(inicio + Decimas(10 * static_cast<int64_t>(k + 1), baudios));
+    // A master that closes its device meanwhile gets the rest of the reply no more.
+    if (!EsperarHasta(l, inicio + Decimas(10 * static_cast<int64_t>(k + 1), baudios))) break;
     // A full input queue loses the byte, as a line that nobody reads would.
     [[maybe_unused]] ssize_t n = write(l.maestro, &salida[k], 1);
   }

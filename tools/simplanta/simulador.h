@@ -49,6 +49,7 @@ class Simulador {
     bool enlazada = false;
     std::thread hilo;
     int despertar[2] = {-1, -1};  // a byte here stops the line's thread
+    int cierres = -1;             // inotify: the master has opened or closed its device
     std::atomic<bool> parar{false};
   };
 
@@ -58,7 +59,15 @@ class Simulador {
   void PararLinea(Linea& l);
   void Servir(int indice);
   std::chrono::steady_clock::time_point Responder(int indice, const std::vector<uint8_t>& pedido,
-                                                  std::chrono::steady_clock::time_point llegada);
+                                                  std::chrono::steady_clock::time_point llegada,
+                                                  bool oyente);
+  // Waits until `hasta`; false, with the unread reply bytes dropped, when the master closed
+  // its device meanwhile, or when the line is to stop.
+  bool EsperarHasta(Linea& l, std::chrono::steady_clock::time_point hasta);
+  // Drops what the master has not read when it has closed its device; says whether it had,
+  // and whether it has opened it again since.
+  enum class Cierre { Ninguno, Cerrada, Reabierta };
+  Cierre AtenderCierres(Linea& l);
 
   Planta& planta_;
   std::vector<std::unique_ptr<Linea>> lineas_;

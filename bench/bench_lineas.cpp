@@ -1,0 +1,159 @@
+// The cycle over 240 analog points with status, 120 on each line, against simplanta at 9600
+// baud: one line after the other with two requests a point; both lines at once; both at once
+// with value and status in one request; and libmodbus reading the same count-2 requests one
+// after the other, as its applications do. Prints the median cycle of three each, the CPU time
+// a cycle, the limit of the two-request way, then "peer_ratio" and "speedup" as its last lines.
+#include <modbus/modbus.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "acquisition/motor_adquisicion.h"
+#include "bench/simplanta_proceso.h"
+#include "bench/sin_ventana.h"
+#include "platform/qt/linea_serie_qt.h"
+#include "platform/reloj_sistema.h"
+
+namespace {
+
+using namespace zunel;
+
+constexpr int kBaudios = 9600;
+constexpr double kGiroMs = 5.0;
+constexpr int kPorLinea = 120;
+constexpr int kCiclos = 3;
+
+double CpuProceso() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+struct Medida {
+  double mediana = 0, cpu = 0;
+  int malos = 0;
+};
+
+// Runs `ciclo` three times; `malos` tells the failed readings of the last one.
+Medida Medir(const std::function<void()>& ciclo, const std::function<int()>& malos) {
+  std::vector<double> tiempos;
+  const double cpu0 = CpuProceso();
+  for (int c = 0; c < kCiclos; ++c) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ciclo();
+    tiempos.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(tiempos.begin(), tiempos.end());
+  return {tiempos[kCiclos / 2], (CpuProceso() - cpu0) / kCiclos, malos()};
+}
+
+// libmodbus on one line: connected at 9600,N,8,1, or nothing.
+modbus_t* Conectar(const std::filesystem::path& ruta) {
+  modbus_t* ctx = modbus_new_rtu(ruta.c_str(), kBaudios, 'N', 8, 1);
+  if (ctx && modbus_connect(ctx) == 0) return ctx;
+  if (ctx) modbus_free(ctx);
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QTemporaryDir carpeta;
+  const std::filesystem::path dir = carpeta.path().toStdString();
+
+  std::ofstream config(dir / "planta.conf");
+  config << "baud " << kBaudios << "\nturnaround " << kGiroMs << "\n";
+  for (int linea = 0; linea < 2; ++linea)
+    for (int i = 1; i <= kPorLinea; ++i)
+      config << "analog " << linea << " " << i << " " << 100 + i << " 2\n";
+  config.close();
+  QProcess simplanta;
+  if (!bench::IniciarSimplanta(simplanta, dir, dir / "planta.conf")) return 1;
+
+  bench::MotorEnPlanta banco(dir);
+  if (!banco.Abrir()) return 1;
+  auto& motor = banco.motor;
+  for (int linea = 0; linea < 2; ++linea)
+    for (int i = 1; i <= kPorLinea; ++i)
+      motor.tabla.Lecturas[motor.tabla.NumLecturas++] =
+          Lectura{static_cast<int16_t>(linea * 250 + i), 1, 0, 0, ""};
+  const int puntos = motor.tabla.NumLecturas;
+  auto malosTabla = [&] {
+    int n = 0;
+    for (int i = 0; i < puntos; ++i)
+      n += motor.tabla.Lecturas[i].Valor != 100 + (i % kPorLinea) + 1;
+    return n;
+  };
+
+  auto cicloMotor = [&](bool aLaVez, bool agrupada) {
+    motor.ciclo.LineasALaVez = aLaVez;
+    motor.lector.FijarLecturaAgrupada(agrupada);
+    motor.ciclo.CicloLectura();  // warm-up
+    return Medir([&] { motor.ciclo.CicloLectura(); }, malosTabla);
+  };
+  const Medida enOrden = cicloMotor(false, false);
+  const Medida aLaVez = cicloMotor(true, false);
+  const Medida agrupada = cicloMotor(true, true);
+
+  // The peer master takes the same lines once pravik has let them go.
+  banco.l0.Cerrar();
+  banco.l1.Cerrar();
+  modbus_t* ctx[2] = {Conectar(dir / "com1"), Conectar(dir / "com2")};
+  if (!ctx[0] || !ctx[1]) {
+    std::fprintf(stderr, "libmodbus could not open the simulated lines\n");
+    return 1;
+  }
+  std::vector<int> valoresPar(puntos);
+  auto cicloPar = [&] {
+    for (int i = 0; i < puntos; ++i) {
+      modbus_t* c = ctx[i / kPorLinea];
+      uint16_t registros[2] = {0, 0};
+      modbus_set_slave(c, i % kPorLinea + 1);
+      valoresPar[i] = modbus_read_registers(c, 256, 2, registros) == 2 ? registros[0] : -555;
+    }
+  };
+  cicloPar();  // warm-up
+  const Medida par = Medir(cicloPar, [&] {
+    int n = 0;
+    for (int i = 0; i < puntos; ++i) n += valoresPar[i] != 100 + (i % kPorLinea) + 1;
+    return n;
+  });
+  for (modbus_t* c : ctx) {
+    modbus_close(c);
+    modbus_free(c);
+  }
+
+  // A read: 8-byte request, 7-byte reply, a 3.5-character silence after each, the turnaround.
+  const double caracter = 10.0 / kBaudios;
+  const double limiteLectura = (8 + 7 + 2 * 3.5) * caracter + kGiroMs / 1000.0;
+  const double limite = puntos * 2 * limiteLectura;
+
+  auto imprimir = [](const char* que, const Medida& m) {
+    std::printf("%-44s %.3f s   cpu %.4f s   failed %d\n", que, m.mediana, m.cpu, m.malos);
+  };
+  std::printf("points %d (%d a line), %d baud, turnaround %.0f ms, median of %d cycles\n", puntos,
+              kPorLinea, kBaudios, kGiroMs, kCiclos);
+  imprimir("1 one line after the other, two requests", enOrden);
+  imprimir("2 both lines at once, two requests", aLaVez);
+  imprimir("3 both lines at once, lectura_agrupada", agrupada);
+  imprimir("4 libmodbus, count 2, one after the other", par);
+  std::printf("limit of the two-request way  %.3f s (%d x 2 x %.2f ms)\n", limite, puntos,
+              limiteLectura * 1000);
+  std::printf("peer_ratio %.3f\n", par.mediana / agrupada.mediana);
+  std::printf("speedup %.3f\n", limite / agrupada.mediana);
+
+  simplanta.terminate();
+  simplanta.waitForFinished(3000);
+  const bool bien = enOrden.malos + aLaVez.malos + agrupada.malos + par.malos == 0;
+  return bien ? 0 : 2;
+}

@@ -183,7 +183,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t largo) {
   EstadoCiclo estado;
   estado.ValorFalsoDesde = 30000;
   MaestroModbus maestro(puertos, reloj, ui, estado, diagnostico);
-  LectorPuntos lector(maestro, puertos, diagnostico);
+  LectorPuntos lector(maestro, puertos, diagnostico, registro);
+  // Both ways of reading an analog point: two requests, or value and status in one.
+  lector.FijarLecturaAgrupada(datos.ConsumeBool());
 
   for (int paso = 0; paso < 32 && datos.remaining_bytes() > 0; ++paso) {
     const int32_t direccion = datos.ConsumeIntegralInRange<int32_t>(-2, 502);

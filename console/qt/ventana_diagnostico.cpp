@@ -3,18 +3,15 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "console/qt/filas_diagnostico.h"
@@ -44,7 +41,7 @@ QPushButton* Boton(const char* nombre, const char* texto) {
 }  // namespace
 
 VentanaDiagnostico::VentanaDiagnostico(MotorAdquisicion& motor, Reloj& reloj, QWidget* padre)
-    : QWidget(padre, Qt::Window), motor_(motor), reloj_(reloj) {
+    : VentanaRefrescada(padre), motor_(motor), reloj_(reloj) {
   setObjectName("frmDiagnostico");
   setWindowTitle("Diagnostico");
   // Closing it must never end the program, even while the main window is in the tray.
@@ -57,10 +54,6 @@ VentanaDiagnostico::VentanaDiagnostico(MotorAdquisicion& motor, Reloj& reloj, QW
   columna->addWidget(pestanas_);
   connect(pestanas_, &QTabWidget::currentChanged, this, [this] { Refrescar(); });
 
-  reloj1s_ = new QTimer(this);
-  reloj1s_->setObjectName("tmrRefresco");
-  reloj1s_->setInterval(1000);
-  connect(reloj1s_, &QTimer::timeout, this, &VentanaDiagnostico::Refrescar);
   resize(1100, 560);
 }
 
@@ -184,23 +177,11 @@ bool VentanaDiagnostico::GuardarTramas(const QString& ruta) {
 }
 
 void VentanaDiagnostico::Guardar() {
-  const QString ruta = QFileDialog::getSaveFileName(this, "Guardar tramas", "tramas.txt",
-                                                    "Texto (*.txt);;Todos (*)");
-  if (ruta.isEmpty()) return;
-  if (!GuardarTramas(ruta))
-    QMessageBox::warning(this, "Diagnostico", "No se pudo escribir " + ruta);
-}
-
-void VentanaDiagnostico::showEvent(QShowEvent* evento) {
-  QWidget::showEvent(evento);
-  Refrescar();
-  reloj1s_->start();
-}
-
-void VentanaDiagnostico::hideEvent(QHideEvent* evento) {
-  QWidget::hideEvent(evento);
-  // Closed, it costs nothing: nobody reads the counters.
-  reloj1s_->stop();
+  PedirArchivoParaGuardar(this, "Guardar tramas", "tramas.txt", "Texto (*.txt);;Todos (*)",
+                          [this](const QString& ruta) {
+                            if (!GuardarTramas(ruta))
+                              Advertir(this, "Diagnostico", "No se pudo escribir " + ruta);
+                          });
 }
 
 }  // namespace zunel

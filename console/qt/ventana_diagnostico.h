@@ -2,37 +2,31 @@
 // The "Diagnostico" window: per module and per line counters, and the frame monitor. It only
 // reads the engine's counters, once a second while it is on show.
 
-#include <QWidget>
-
 #include "acquisition/motor_adquisicion.h"
+#include "console/qt/ventana_refrescada.h"
 
 class QCheckBox;
 class QLabel;
 class QSortFilterProxyModel;
 class QSpinBox;
 class QTabWidget;
-class QTimer;
 
 namespace zunel {
 
 class ModeloTabla;
 
-class VentanaDiagnostico final : public QWidget {
+class VentanaDiagnostico final : public VentanaRefrescada {
  public:
   static constexpr int kPestanaMonitor = 1;
 
   VentanaDiagnostico(MotorAdquisicion& motor, Reloj& reloj, QWidget* padre = nullptr);
 
   // Reads the counters again; the timer calls it while the window is on show.
-  void Refrescar();
+  void Refrescar() override;
   // Both tables, as shown and sorted, on the clipboard as tab-separated text.
   void Copiar();
   // The frames that the filter lets through, one a line; false when the file cannot be written.
   bool GuardarTramas(const QString& ruta);
-
- protected:
-  void showEvent(QShowEvent* evento) override;
-  void hideEvent(QHideEvent* evento) override;
 
  private:
   QWidget* CrearContadores();
@@ -50,7 +44,6 @@ class VentanaDiagnostico final : public QWidget {
   QCheckBox* monitorActivo_ = nullptr;
   QSpinBox* filtro_ = nullptr;
   QTabWidget* pestanas_ = nullptr;
-  QTimer* reloj1s_ = nullptr;
 };
 
 }  // namespace zunel

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +9,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "console/qt/grafico_tendencia.h"
@@ -25,7 +23,7 @@ constexpr int kRolTipo = Qt::UserRole + 1;
 
 VentanaTendencia::VentanaTendencia(Tendencia& tendencia, ControlesTendencia& controles,
                                    QWidget* padre)
-    : QWidget(padre, Qt::Window), t_(tendencia), c_(controles) {
+    : VentanaRefrescada(padre), t_(tendencia), c_(controles) {
   setObjectName("frmTendencia");
   setWindowTitle("Tendencia");
 
@@ -74,7 +72,9 @@ VentanaTendencia::VentanaTendencia(Tendencia& tendencia, ControlesTendencia& con
   arriba->addStretch(1);
   auto* exportar = new QPushButton("Exportar CSV");
   exportar->setObjectName("cmdExportar");
-  connect(exportar, &QPushButton::clicked, this, [this] { Exportar(); });
+  connect(exportar, &QPushButton::clicked, this, [this] {
+    if (PedirArchivo) PedirArchivo([this](const std::string& archivo) { Exportar(archivo); });
+  });
   arriba->addWidget(exportar);
   derecha->addLayout(arriba);
 
@@ -89,28 +89,13 @@ VentanaTendencia::VentanaTendencia(Tendencia& tendencia, ControlesTendencia& con
   derecha->addWidget(lblEstado_);
   fila->addLayout(derecha, 1);
 
-  PedirArchivo = [this] {
-    return QFileDialog::getSaveFileName(this, "Exportar CSV",
-                                        QDir::home().filePath("tendencia.csv"), "CSV (*.csv)")
-        .toStdString();
+  PedirArchivo = [this](std::function<void(const std::string&)> elegido) {
+    PedirArchivoParaGuardar(
+        this, "Exportar CSV", QDir::home().filePath("tendencia.csv"), "CSV (*.csv)",
+        [f = std::move(elegido)](const QString& ruta) { f(ruta.toStdString()); });
   };
-  // Once a second while shown, as the cycles come.
-  reloj_ = new QTimer(this);
-  reloj_->setInterval(1000);
-  connect(reloj_, &QTimer::timeout, this, [this] { Refrescar(); });
   resize(1100, 640);
   Refrescar();
-}
-
-void VentanaTendencia::showEvent(QShowEvent* evento) {
-  QWidget::showEvent(evento);
-  Refrescar();
-  reloj_->start();
-}
-
-void VentanaTendencia::hideEvent(QHideEvent* evento) {
-  QWidget::hideEvent(evento);
-  reloj_->stop();
 }
 
 void VentanaTendencia::LlenarLista() {
@@ -164,8 +149,7 @@ void VentanaTendencia::MostrarLeyenda(const VistaTendencia& vista) {
   }
 }
 
-void VentanaTendencia::Exportar() {
-  const std::string archivo = PedirArchivo ? PedirArchivo() : "";
+void VentanaTendencia::Exportar(const std::string& archivo) {
   if (archivo.empty()) return;
   auto falla = t_.ExportarCsv(archivo);
   c_.lblEstado = (falla ? *falla : "CSV escrito en " + archivo + ".") + " " + Tendencia::kEstado;

@@ -110,7 +110,7 @@ TEST_F(VentanaTendenciaPrueba, TooManyPointsAreRefusedAndTheCsvGoesWhereAsked) {
   EXPECT_NE(tendencia_->findChild<QLabel*>("lblEstado")->text().indexOf("A lo sumo 12"), -1);
 
   CarpetaTemporal carpeta;
-  tendencia_->PedirArchivo = [&] { return (carpeta / "t.csv").string(); };
+  tendencia_->PedirArchivo = [&](auto elegido) { elegido((carpeta / "t.csv").string()); };
   tendencia_->findChild<QPushButton*>("cmdExportar")->click();
   std::ifstream archivo(carpeta / "t.csv");
   std::string encabezado;

@@ -62,10 +62,13 @@ bool Desborda(std::string_view numero) {
     ++i;
     bool negativo = i < numero.size() && numero[i] == '-';
     if (i < numero.size() && (numero[i] == '-' || numero[i] == '+')) ++i;
-    // An exponent beyond long's range is as good as infinite either way.
+    // Any exponent beyond a double's reach is as good as infinite either way; the bound
+    // also keeps the magnitude's sum below from overflowing.
+    constexpr long kTope = 1L << 40;
     if (std::from_chars(numero.data() + i, numero.data() + numero.size(), exponente).ec !=
-        std::errc())
-      exponente = 1L << 40;
+            std::errc() ||
+        exponente > kTope)
+      exponente = kTope;
     if (negativo) exponente = -exponente;
   }
   const long magnitud = enteros > 0 ? static_cast<long>(enteros) - 1 + exponente

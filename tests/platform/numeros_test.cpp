@@ -51,6 +51,9 @@ TEST(NumeroCompleto, OnlyAWholeNumberIsANumber) {
       {"3.", {}},     {"12,5", {}},        {" 40xyz", {}}, {"", {}},       {"  ", {}},
       {"abc", {}},    {"nan", {}},         {"inf", {}},    {"12\r\n", {}}, {"1e", {}},
       {"0x10", {}},   {"1e999", HUGE_VAL},
+      // Exponents at and past long's range must not overflow the magnitude's sum.
+      {"25e9223372036854775807", HUGE_VAL}, {"0.001e-9223372036854775807", 0.0},
+      {"1e99999999999999999999", HUGE_VAL}, {"1e-99999999999999999999", 0.0},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);

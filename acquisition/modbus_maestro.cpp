@@ -166,18 +166,48 @@ ResultadoTransaccion MaestroModbus::Completar(int linea, const std::vector<uint8
   } else {
     LeerRespuesta(l, pedido, limite, respuesta, t);
   }
-  const auto juicio = JuzgarRespuesta(pedido, respuesta);
-  const bool contestada =
+  auto juicio = JuzgarRespuesta(pedido, respuesta);
+  bool contestada =
       juicio == ResultadoRespuesta::Correcta || juicio == ResultadoRespuesta::Excepcion;
   // The rest of a bad frame must not become the start of the next reply; never past the window.
   if (!contestada && !respuesta.empty())
     Escuchar(l, respuesta, limite, Silencio(linea), t.ultimoByte);
+  // A slave that answers later than the window answers each request in the next one's window,
+  // with a frame shaped like that one's own reply. So when this slave owes a reply, the frame
+  // is taken only if nothing follows it: its own reply would, soon after.
+  const bool tardia =
+      contestada && pedido[0] == respuestaDebida_[linea] &&
+      LlegaMas(l, linea, pedido[1] == kFuncionEscribir ? ventanaEscritura_ : ventanaLectura_,
+               respuesta, t);
+  if (tardia) {
+    juicio = ResultadoRespuesta::SinRespuesta;
+    contestada = false;
+  }
   finUltimaTrama_[linea] = t.fin = reloj_.Ahora();
   lineaDudosa_[linea] = !contestada;
-  t.respuesta = respuesta;
+  // No reply, or a cut one: it may still be on its way.
+  respuestaDebida_[linea] =
+      juicio == ResultadoRespuesta::SinRespuesta || juicio == ResultadoRespuesta::Corta ? pedido[0]
+                                                                                        : 0;
+  t.respuesta = tardia ? std::span<const uint8_t>{} : std::span<const uint8_t>(respuesta);
   t.resultado = DeRespuesta(juicio);
   diagnostico_.Transaccion(t);
+  if (tardia) diagnostico_.Tardios(linea, respuesta, t.fin);
   return t.resultado;
+}
+
+bool MaestroModbus::LlegaMas(LineaSerie& l, int linea, std::chrono::microseconds ventana,
+                             std::vector<uint8_t>& respuesta, InformeTransaccion& t) {
+  // Five windows: a slave later than that is beyond any window worth setting, and one that
+  // is queueing requests answers them at about that pace.
+  const auto espera = 5 * ventana;
+  const auto fin = reloj_.Ahora() + espera;
+  const size_t antes = respuesta.size();
+  Escuchar(l, respuesta, fin, espera, t.ultimoByte);
+  if (respuesta.size() == antes) return false;
+  // The whole of what came, so that none of it starts the next reply.
+  Escuchar(l, respuesta, fin + ventana, Silencio(linea), t.ultimoByte);
+  return true;
 }
 
 int32_t MaestroModbus::LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,

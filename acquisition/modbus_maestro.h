@@ -92,6 +92,9 @@ class MaestroModbus {
   // Reads the reply by length within the window; `t` gets when its parts happened.
   void LeerRespuesta(LineaSerie& l, const std::vector<uint8_t>& pedido, Reloj::Instante limite,
                      std::vector<uint8_t>& respuesta, InformeTransaccion& t);
+  // Whether more bytes follow the reply within five of its windows; they are appended.
+  bool LlegaMas(LineaSerie& l, int linea, std::chrono::microseconds ventana,
+                std::vector<uint8_t>& respuesta, InformeTransaccion& t);
   std::chrono::microseconds Silencio(int linea) const;
   void EsperarSilencio(int linea);
   // Appends what arrives until a stretch of `tramo` brings nothing or `limite` has passed.
@@ -111,6 +114,8 @@ class MaestroModbus {
   std::array<Reloj::Instante, 2> finUltimaTrama_{};
   // The last transaction on the line ended without its reply, which may still be on its way.
   std::array<bool, 2> lineaDudosa_{};
+  // The slave address whose last request on the line got no reply, or a cut one; 0 for none.
+  std::array<uint8_t, 2> respuestaDebida_{};
 };
 
 }  // namespace zunel

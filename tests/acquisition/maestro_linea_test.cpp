@@ -128,6 +128,28 @@ TEST_F(Maestro, AReplyToThePreviousRequestIsNotTakenForThisOne) {
   EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
 }
 
+// A slave always later than the window answers each request in the next one's window. Its
+// status reply must never be stored as the value: the low bits of 216 pass the status test,
+// so a reading shifted by one would come out as 2 (0.2 degrees), a wrong value stored as good.
+TEST_F(Maestro, ASlaveAlwaysLaterThanTheWindowReadsAsAFailureNeverAsAShiftedValue) {
+  for (Falla lenta : {Falla::Lenta, Falla::Tarde}) {
+    SCOPED_TRACE(static_cast<int>(lenta));
+    planta.AgregarAnalogico(0, 5, 216, 2);
+    planta.FijarFalla(0, 5, lenta);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), -555) << i;
+    // Once it answers in time again, its readings are right from the first one.
+    planta.FijarFalla(0, 5, Falla::Ninguna);
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // past the last late reply
+    EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 216);
+    EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 216);
+    Avisos();
+  }
+  // The operator is told what to change (once an hour per module).
+  EXPECT_EQ(prueba::Contar(motor.controles.TextDebug,
+                           "Respuesta tardia del modulo 5: aumente ventana_lectura"),
+            1);
+}
+
 TEST_F(Maestro, WindowEventsRunOnlyAfterTheReplyIsIn) {
   planta.AgregarAnalogico(0, 5, 215);
   planta.AgregarControlador(0, 7, 50, 20);

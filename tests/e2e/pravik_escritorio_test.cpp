@@ -105,8 +105,10 @@ class Escritorio : public ::testing::Test {
     e.type = atomo("WM_PROTOCOLS");
     e.data.data32[0] = atomo("WM_DELETE_WINDOW");
     e.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
-    xcb_flush(c);
+    // Checked: the round trip makes sure the server has delivered it before we disconnect,
+    // which on a loaded machine it otherwise may not.
+    std::free(xcb_request_check(c, xcb_send_event_checked(c, 0, e.window, XCB_EVENT_MASK_NO_EVENT,
+                                                          reinterpret_cast<const char*>(&e))));
     xcb_disconnect(c);
   }
 

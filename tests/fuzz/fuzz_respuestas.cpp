@@ -75,6 +75,7 @@ class LineaFuzz : public LineaSerie {
     COMPROBAR(pedido[1] == funcionPermitida, "function %d sent where %d was asked for", pedido[1],
               funcionPermitida);
     recibidos_.clear();
+    recibioRespuesta_ = false;
     if (datos_.ConsumeBool()) return false;  // the driver refuses the bytes now and then
     enTransaccion_ = true;
     Programar();
@@ -82,7 +83,9 @@ class LineaFuzz : public LineaSerie {
   }
   void Leer(std::vector<uint8_t>& destino, size_t total, microseconds espera) override {
     COMPROBAR(espera.count() > 0, "a read without time");
-    COMPROBAR(reloj_.ahora + espera <= enviado_ + ventana_,
+    // Past the window only to see whether more follows a whole reply that came (a slave
+    // later than the window answers the last request in this one's), and then not for long.
+    COMPROBAR(reloj_.ahora + espera <= enviado_ + (recibioRespuesta_ ? 7 : 1) * ventana_,
               "a read that waits past the transaction's window");
     const auto limite = reloj_.ahora + espera;
     while (destino.size() < total && !pendientes_.empty() &&
@@ -96,7 +99,10 @@ class LineaFuzz : public LineaSerie {
       if (t.bytes.empty()) pendientes_.pop_front();
     }
     if (destino.size() < total) reloj_.ahora = limite;
-    if (!Esperando()) enTransaccion_ = false;
+    if (enTransaccion_ && !Esperando()) {
+      recibioRespuesta_ = recibidos_.size() >= LargoRespuesta(pedido_, recibidos_);
+      enTransaccion_ = false;
+    }
   }
   ConfigSerie Config() const override { return config_; }
 
@@ -155,6 +161,7 @@ class LineaFuzz : public LineaSerie {
   milliseconds ventana_{0};
   std::vector<uint8_t> pedido_, recibidos_;  // of the transaction under way
   bool enTransaccion_ = false;
+  bool recibioRespuesta_ = false;  // the transaction under way got as much as a whole reply
 };
 
 uint16_t Palabra(const std::vector<uint8_t>& t, size_t i) {

@@ -92,14 +92,22 @@ long Milisegundos(std::chrono::milliseconds espera) {
   return static_cast<long>(std::max<std::chrono::milliseconds::rep>(espera.count(), 1));
 }
 
+void IniciarCurl() {
+  static std::once_flag iniciado;
+  std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 }  // namespace
+
+ClienteHttpCurl::ClienteHttpCurl() {
+  IniciarCurl();
+}
 
 RespuestaHttp ClienteHttpCurl::Post(const PeticionHttp& p) {
   RespuestaHttp r;
   try {
     if (p.Cancelar && p.Cancelar->Cancelada()) return r;
-    static std::once_flag iniciado;
-    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    IniciarCurl();
 
     std::unique_ptr<CURL, BorrarCurl> h(curl_easy_init());
     std::unique_ptr<CURLU, BorrarCurl> url(curl_url());

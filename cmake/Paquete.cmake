@@ -58,7 +58,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not seen by dpkg-shlibdeps: the database drivers Qt loads as plugins, the ODBC driver for SQL
 # Server and the tools of postinst. Qt's platform plugins (xcb, offscreen) and its ICO reader
 # come with libqt6gui6, which the programs link.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, libqt6sql6-sqlite, libqt6sql6-odbc, tdsodbc")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "adduser, libqt6sql6-sqlite, libqt6sql6-odbc, tdsodbc, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-qpa-plugins")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "setserial")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -11,6 +11,7 @@
 #include "configurator/form2.h"
 #include "configurator/instalador.h"
 #include "platform/http/cliente_http_curl.h"
+#include "platform/qt/traduccion_qt.h"
 
 int main(int argc, char** argv) {
   // What the program makes in its folder is for the installation's group (0660), not for others.
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
                                   std::cerr);
   }
   QApplication app(argc, argv);
+  zunel::TraducirQtAlEspanol(app);
   const std::filesystem::path carpeta = QCoreApplication::applicationDirPath().toStdString();
 
   zunel::ClienteHttpCurl cliente;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ajustes/orden_clave.h"
+#include "platform/qt/traduccion_qt.h"
 #include "programs/instalacion_pravik.h"
 
 namespace {
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   }
   QApplication app(argc, argv);
   QApplication::setApplicationName("pravik");
+  zunel::TraducirQtAlEspanol(app);
   const std::filesystem::path carpeta = QCoreApplication::applicationDirPath().toStdString();
 
   // A second instance ends at once, before touching the window, the settings or the lines.

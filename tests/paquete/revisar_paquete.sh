@@ -31,8 +31,9 @@ campo() { dpkg-deb -f "$deb" "$1"; }
 [[ $(campo Version) == 1.3.47 ]] || falla "Version: $(campo Version)"
 [[ $(campo Architecture) == amd64 ]] || falla "Architecture: $(campo Architecture)"
 depende=$(campo Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
-# Plugins and drivers loaded at run time, and libraries found by dpkg-shlibdeps in the binaries.
-for paquete in tdsodbc libqt6sql6-sqlite libqt6sql6-odbc libqt6gui6 adduser \
+# Plugins, drivers and Qt's Spanish texts loaded at run time, and libraries found by
+# dpkg-shlibdeps in the binaries.
+for paquete in tdsodbc libqt6sql6-sqlite libqt6sql6-odbc libqt6gui6 adduser qt6-translations-l10n \
   libqt6serialport6 libqt6widgets6 libsodium23 libcurl4 libxcb1; do
   grep -qx "$paquete" <<<"$depende" || falla "Depends lacks $paquete: $(campo Depends)"
 done

@@ -5,18 +5,6 @@
 
 namespace zunel {
 
-std::string TextoHex(std::span<const uint8_t> bytes) {
-  static constexpr char kDigitos[] = "0123456789ABCDEF";
-  std::string texto;
-  texto.reserve(bytes.size() * 3);
-  for (uint8_t b : bytes) {
-    if (!texto.empty()) texto += ' ';
-    texto += kDigitos[b >> 4];
-    texto += kDigitos[b & 0xF];
-  }
-  return texto;
-}
-
 std::string TextoVeredicto(Veredicto v, uint8_t codigo) {
   switch (v) {
     case Veredicto::Ninguno:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/reloj.h"
+#include "platform/textos.h"
 
 namespace zunel {
 
@@ -43,8 +44,6 @@ struct Trama {
   std::span<const uint8_t> Bytes() const { return {bytes.data(), largo}; }
 };
 
-// "05 03 02 00 D7"
-std::string TextoHex(std::span<const uint8_t> bytes);
 // "correcta", "CRC", "corta", "otro esclavo", "excepcion 4", "tardia", ...
 std::string TextoVeredicto(Veredicto v, uint8_t codigo);
 // Whether the frame passes a filter by module address; 0 passes all.

@@ -20,4 +20,16 @@ std::vector<std::string> Partir(std::string_view texto, char separador) {
   }
 }
 
+std::string TextoHex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigitos[] = "0123456789ABCDEF";
+  std::string texto;
+  texto.reserve(bytes.size() * 3);
+  for (uint8_t b : bytes) {
+    if (!texto.empty()) texto += ' ';
+    texto += kDigitos[b >> 4];
+    texto += kDigitos[b & 0xF];
+  }
+  return texto;
+}
+
 }  // namespace zunel

@@ -1,6 +1,9 @@
 #pragma once
-// Small text helpers shared by the settings, connection and grid readers.
+// Small text helpers shared by the settings, connection and grid readers, and by whatever
+// shows frames.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,5 +14,7 @@ namespace zunel {
 std::string_view Recortar(std::string_view texto);
 // The parts between separators; "a;;b" gives three parts, "" gives one empty part.
 std::vector<std::string> Partir(std::string_view texto, char separador);
+// "05 03 02 00 D7"
+std::string TextoHex(std::span<const uint8_t> bytes);
 
 }  // namespace zunel

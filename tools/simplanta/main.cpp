@@ -6,21 +6,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/textos.h"
 #include "tools/simplanta/configuracion.h"
-
-namespace {
-
-std::string Hex(const std::vector<uint8_t>& bytes) {
-  std::string texto;
-  char par[4];
-  for (uint8_t b : bytes) {
-    std::snprintf(par, sizeof par, texto.empty() ? "%02X" : " %02X", b);
-    texto += par;
-  }
-  return texto;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using namespace simplanta;
@@ -57,15 +44,15 @@ int main(int argc, char** argv) {
       std::perror(("simplanta: " + config.registro).c_str());
       return 1;
     }
-    simulador.AlPedido(
-        [&](int linea, const std::vector<uint8_t>& pedido, const std::vector<uint8_t>& respuesta) {
-          const double t =
-              std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-          std::lock_guard lock(mutexRegistro);
-          std::fprintf(registro, "%.3f line %d: %s -> %s\n", t, linea, Hex(pedido).c_str(),
-                       respuesta.empty() ? "(no reply)" : Hex(respuesta).c_str());
-          std::fflush(registro);
-        });
+    simulador.AlPedido([&](int linea, const std::vector<uint8_t>& pedido,
+                           const std::vector<uint8_t>& respuesta) {
+      const double t =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+      std::lock_guard lock(mutexRegistro);
+      std::fprintf(registro, "%.3f line %d: %s -> %s\n", t, linea, zunel::TextoHex(pedido).c_str(),
+                   respuesta.empty() ? "(no reply)" : zunel::TextoHex(respuesta).c_str());
+      std::fflush(registro);
+    });
   }
   if (!simulador.Iniciar(config.Lineas())) {
     std::fprintf(stderr, "%s\n", simulador.Error().c_str());

@@ -2,6 +2,7 @@
 // points chosen and refused, the span, what the chart and legend show, and the CSV button.
 #include <QComboBox>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QTest>
 #include <fstream>
@@ -76,7 +77,11 @@ TEST_F(VentanaTendenciaPrueba, TheChosenPointsAreChartedOverTheChosenSpan) {
   auto* leyenda = tendencia_->findChild<QLabel*>("lblLeyenda_0");
   ASSERT_NE(leyenda, nullptr);
   EXPECT_NE(leyenda->text().indexOf("CAMARA 3 PULPA (3 Analogo)"), -1);
-  EXPECT_NE(leyenda->text().indexOf(QString::fromUtf8("23.9 °C")), -1);
+  // In the regional decimal separator, a comma in the plant's Spanish settings.
+  EXPECT_NE(leyenda->text().indexOf(
+                QString::fromUtf8("23%1 °C").arg(QLocale::system().decimalPoint() + "9")),
+            -1)
+      << leyenda->text().toStdString();
 
   // 1 h at minute resolution: 20 minutes with two cycles each, the failed one left out.
   tendencia_->findChild<QComboBox*>("cboLapso")->setCurrentIndex(1);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "acquisition/direccion_modulo.h"
+
 namespace zunel {
 namespace {
 
@@ -58,7 +60,7 @@ void DiagnosticoLineas::Transaccion(const InformeTransaccion& t) {
   if (!m.visto) {
     m.visto = true;
     m.linea = linea;
-    m.esclavo = linea == 1 ? t.direccion - 250 : t.direccion;
+    m.esclavo = EsclavoDe(t.direccion);
   }
   ++m.pedidos;
   switch (t.resultado) {
@@ -97,7 +99,6 @@ void DiagnosticoLineas::Transaccion(const InformeTransaccion& t) {
     m.tiempoMaximoUs = std::max(m.tiempoMaximoUs, us);
   }
 
-  ultimoModulo_[linea] = t.direccion;
   // A request that never went out (a closed line) loads the line with nothing.
   if (t.pedido.empty()) return;
   DiagnosticoLinea& l = lineas_[linea];
@@ -117,18 +118,25 @@ void DiagnosticoLineas::Transaccion(const InformeTransaccion& t) {
   }
 }
 
-void DiagnosticoLineas::Tardios(int linea, std::span<const uint8_t> bytes, Reloj::Instante cuando) {
+void DiagnosticoLineas::Tardios(int linea, int32_t direccion, std::span<const uint8_t> bytes,
+                                Reloj::Instante cuando) {
   if (bytes.empty()) return;
   linea &= 1;
   DiagnosticoLinea& l = lineas_[linea];
   auto& s = l.minuto[static_cast<size_t>(Segundo(cuando) % 60)];
   if (s.segundo != Segundo(cuando)) s = {Segundo(cuando), 0, 0, 0};
   s.bytes += bytes.size();
-  const int32_t direccion = ultimoModulo_[linea];
+  if (direccion < 1 || direccion > kMaximaDireccion) direccion = 0;
   monitor.Anotar(cuando, linea, Sentido::Respuesta, static_cast<int16_t>(direccion), bytes,
                  Veredicto::Tardia);
   if (direccion == 0) {
-    l.bytesTardiosSinDueno += bytes.size();
+    l.bytesRuido += bytes.size();
+    if (l.avisadoRuido && cuando - l.avisoRuido < kIntervaloAviso) return;
+    l.avisadoRuido = true;
+    l.avisoRuido = cuando;
+    registro_.Registrar("Ruido en la linea " + std::to_string(linea + 1) + ": " +
+                            std::to_string(bytes.size()) + " bytes",
+                        true);
     return;
   }
   DiagnosticoModulo& m = ModuloDe(direccion);
@@ -139,6 +147,11 @@ void DiagnosticoLineas::Tardios(int linea, std::span<const uint8_t> bytes, Reloj
   registro_.Registrar(
       "Respuesta tardia del modulo " + std::to_string(direccion) + ": aumente ventana_lectura",
       true);
+}
+
+void DiagnosticoLineas::EnEspera(int32_t direccion, bool enEspera) {
+  if (direccion < 1 || direccion > kMaximaDireccion) return;
+  ModuloDe(direccion).enEspera = enEspera;
 }
 
 void DiagnosticoLineas::Punto(int32_t direccion, int32_t tipo, int32_t valor) {
@@ -164,15 +177,18 @@ void DiagnosticoLineas::Apertura(int linea, bool abierta, const std::string& err
 
 void DiagnosticoLineas::Reiniciar() {
   for (DiagnosticoModulo& m : modulos_) {
-    // The hourly limit of the late-reply message outlives a reset.
-    const bool avisado = m.avisadoTardio;
+    // The hourly limit of the late-reply message and the back-off outlive a reset.
+    const bool avisado = m.avisadoTardio, enEspera = m.enEspera;
     const auto aviso = m.avisoTardio;
     m = DiagnosticoModulo{};
     m.avisadoTardio = avisado;
     m.avisoTardio = aviso;
+    m.enEspera = enEspera;
   }
   for (DiagnosticoLinea& l : lineas_) {
     DiagnosticoLinea nueva;
+    nueva.avisadoRuido = l.avisadoRuido;
+    nueva.avisoRuido = l.avisoRuido;
     nueva.abiertaAlgunaVez = l.abiertaAlgunaVez;
     nueva.ultimoErrorApertura = l.ultimoErrorApertura;
     l = nueva;

@@ -44,6 +44,8 @@ struct DiagnosticoModulo {
   int32_t ultimoValor = 0;  // what the last point reading gave, -555 included
   bool avisadoTardio = false;
   Reloj::Instante avisoTardio{};
+  // Left out of the cycles after failing cycle after cycle, until it answers again.
+  bool enEspera = false;
 };
 
 struct DiagnosticoLinea {
@@ -55,7 +57,9 @@ struct DiagnosticoLinea {
   };
   std::array<Segundo, 60> minuto{};
   uint64_t transacciones = 0;
-  uint64_t bytesTardiosSinDueno = 0;  // late bytes before any transaction
+  uint64_t bytesRuido = 0;  // bytes that were no frame of a polled slave
+  bool avisadoRuido = false;
+  Reloj::Instante avisoRuido{};
   int aperturas = 0;
   int reaperturas = 0;
   bool abiertaAlgunaVez = false;
@@ -77,8 +81,12 @@ class DiagnosticoLineas {
   DiagnosticoLineas(Reloj& reloj, RegistroEventos& registro);
 
   void Transaccion(const InformeTransaccion& t);
-  // Bytes found waiting before a request: the late reply to the line's previous transaction.
-  void Tardios(int linea, std::span<const uint8_t> bytes, Reloj::Instante cuando);
+  // Bytes that were no reply to the request on the line: the late reply of the module at
+  // `direccion`, or noise when it is 0.
+  void Tardios(int linea, int32_t direccion, std::span<const uint8_t> bytes,
+               Reloj::Instante cuando);
+  // The module is left out of the cycles (or polled again).
+  void EnEspera(int32_t direccion, bool enEspera);
   // A point reading's outcome, for the module's types and last value.
   void Punto(int32_t direccion, int32_t tipo, int32_t valor);
   void Apertura(int linea, bool abierta, const std::string& error);
@@ -100,7 +108,6 @@ class DiagnosticoLineas {
   RegistroEventos& registro_;
   std::array<DiagnosticoModulo, kMaximaDireccion + 1> modulos_{};
   std::array<DiagnosticoLinea, 2> lineas_{};
-  std::array<int32_t, 2> ultimoModulo_{};  // of the line's last transaction; 0 none
   Reloj::Instante desde_;
 };
 

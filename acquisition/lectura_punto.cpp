@@ -60,6 +60,13 @@ void LecturaPunto::Recibir(std::span<const int32_t> valores, bool rechazada) {
       return;
     case Paso::Valor:
       valor_ = v;
+      if (v == kSinLectura) {
+        // No value, no reading, whatever the status says: it is not asked, so that a silent
+        // module is not asked another register while its reply may still be on its way.
+        estado_ = kSinLectura;
+        Juzgar();
+        return;
+      }
       paso_ = Paso::Estado;
       return;
     case Paso::Estado:
@@ -122,20 +129,54 @@ void LectorPuntos::Leido(int32_t direccion, int32_t tipo, int32_t valor) {
   diagnostico_.Punto(direccion, tipo, valor);
 }
 
-int32_t LectorPuntos::LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad) {
-  LecturaPunto lectura(*this, direccion, tipo, cantidad);
+struct LectorPuntos::Suelta {
+  LecturaPunto lectura;
+  std::function<void(int32_t)> alLeer;
+};
+
+LectorPuntos::~LectorPuntos() = default;
+
+bool LectorPuntos::AvanzarSinLinea(LecturaPunto& lectura) {
   while (!lectura.Terminada()) {
-    if (lectura.Agrupada()) {
-      int32_t valores[2];
-      const bool admitida = maestro_.LeerRegistros(direccion, kRegistroValor, valores, respuesta_);
-      lectura.Recibir(valores, !admitida);
-    } else {
-      const int32_t valor =
-          maestro_.LeerRegistro(direccion, lectura.Registro(), lectura.Cantidad(), respuesta_);
-      lectura.Recibir({&valor, 1}, false);
-    }
+    int32_t valores[2];
+    bool rechazada = false;
+    const std::span<int32_t> leidos(valores, lectura.Agrupada() ? 2 : 1);
+    if (!maestro_.LeerSinLinea(lectura.Direccion(), lectura.Registro(), lectura.Cantidad(), leidos,
+                               rechazada))
+      return false;
+    lectura.Recibir(leidos, rechazada);
   }
-  return lectura.Valor();
+  return true;
+}
+
+Peticion LectorPuntos::PeticionDe(LecturaPunto& lectura, std::function<void()> despues) {
+  return maestro_.PeticionLectura(
+      lectura.Direccion(), lectura.Registro(), lectura.Cantidad(),
+      [&lectura, despues = std::move(despues)](std::span<const int32_t> valores, bool rechazada) {
+        lectura.Recibir(valores, rechazada);
+        if (despues) despues();
+      });
+}
+
+void LectorPuntos::LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad,
+                             std::function<void(int32_t)> alLeer) {
+  Seguir(sueltas_.insert(
+      sueltas_.end(), Suelta{LecturaPunto(*this, direccion, tipo, cantidad), std::move(alLeer)}));
+}
+
+void LectorPuntos::Seguir(std::list<Suelta>::iterator suelta) {
+  LecturaPunto& lectura = suelta->lectura;
+  if (!AvanzarSinLinea(lectura)) {
+    const int linea = MaestroModbus::LineaDeDireccion(lectura.Direccion());
+    maestro_.Linea(linea).Encolar(PeticionDe(lectura, [this, suelta] { Seguir(suelta); }));
+    return;
+  }
+  auto alLeer = std::move(suelta->alLeer);
+  const int32_t valor = lectura.Valor();
+  sueltas_.erase(suelta);
+  maestro_.Despues([alLeer = std::move(alLeer), valor] {
+    if (alLeer) alLeer(valor);
+  });
 }
 
 }  // namespace zunel

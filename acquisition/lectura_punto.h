@@ -3,6 +3,8 @@
 
 #include <bitset>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,9 +22,9 @@ constexpr int16_t kTipoAnalogoSinCrc = 3;  // register 256 alone
 
 class LectorPuntos;
 
-// One point's reading as a sequence of reads, one request at a time, so that a caller can carry
-// the reads of points on both lines at once: ask Pedido, read it, hand the values to Recibir,
-// until Terminada. The checks, retries and messages are those of LeerPunto.
+// One point's reading as a sequence of reads, one request at a time: ask Registro and Cantidad,
+// read them, hand the values to Recibir, until Terminada. The checks, retries and messages are
+// those of LeerPunto.
 class LecturaPunto {
  public:
   LecturaPunto(LectorPuntos& lector, int32_t direccion, int32_t tipo, int32_t cantidad);
@@ -55,6 +57,7 @@ class LecturaPunto {
 
 class LectorPuntos {
  public:
+  ~LectorPuntos();
   LectorPuntos(MaestroModbus& maestro, Puertos& puertos, DiagnosticoLineas& diagnostico,
                RegistroEventos& registro);
 
@@ -63,11 +66,22 @@ class LectorPuntos {
   void FijarLecturaAgrupada(bool agrupada);
   bool LecturaAgrupada() const { return agrupada_; }
 
-  // The reading, or -555 when there is none; never fails.
-  int32_t LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad);
+  // A point read outside the cycle (AutoScan, manual creation): its reads go on its line between
+  // two transactions; `alLeer` gets the reading, or -555, on the event loop, never inside this
+  // call. Never fails.
+  void LeerPunto(int32_t direccion, int32_t tipo, int32_t cantidad,
+                 std::function<void(int32_t)> alLeer);
+  // Takes `lectura` through the reads that need no line (simulated, not representable, the
+  // ending); true once it is done.
+  bool AvanzarSinLinea(LecturaPunto& lectura);
+  // The request of `lectura`'s next read, which needs a line; its end hands the values to the
+  // lectura, which must outlive it, and then runs `despues`.
+  Peticion PeticionDe(LecturaPunto& lectura, std::function<void()> despues);
 
  private:
   friend class LecturaPunto;
+  struct Suelta;
+  void Seguir(std::list<Suelta>::iterator suelta);
   bool Agrupar(int32_t direccion, int32_t cantidad) const;
   void SinAgrupar(int32_t direccion);
   void Avisar(const char* texto, int32_t direccion, int32_t valor);
@@ -77,8 +91,8 @@ class LectorPuntos {
   Puertos& puertos_;
   DiagnosticoLineas& diagnostico_;
   RegistroEventos& registro_;
-  std::vector<uint8_t> respuesta_;
   bool agrupada_ = false;
+  std::list<Suelta> sueltas_;
   // Configured addresses whose module refused the grouped read, read in two requests since.
   std::bitset<DiagnosticoLineas::kMaximaDireccion + 1> sinAgrupar_;
 };

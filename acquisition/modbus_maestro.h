@@ -1,31 +1,45 @@
 #pragma once
-// Modbus RTU master: one read (function 3) and one write (function 16) transaction at a time.
+// Modbus RTU master: reads (function 3) and writes (function 16), each line carrying one
+// transaction at a time on its own state machine. Nothing here waits: a transaction's end is
+// handed to its caller on the event loop.
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
 #include "acquisition/diagnostico_lineas.h"
+#include "acquisition/direccion_modulo.h"
 #include "acquisition/estado_ciclo.h"
+#include "acquisition/linea_modbus.h"
 #include "acquisition/puertos.h"
 #include "acquisition/resultado_transaccion.h"
 #include "acquisition/trama_modbus.h"
-#include "platform/interfaz_usuario.h"
 #include "platform/reloj.h"
 
 namespace zunel {
 
-class MaestroModbus {
+class MaestroModbus final : public UsoLineas {
  public:
   // Longest wait for a complete reply; a complete reply ends the wait at once. The defaults of
   // the settings ventana_lectura and ventana_escritura.
   static constexpr std::chrono::milliseconds kVentanaLectura{70};
   static constexpr std::chrono::milliseconds kVentanaEscritura{170};
 
-  MaestroModbus(Puertos& puertos, Reloj& reloj, InterfazUsuario& ui, const EstadoCiclo& estado,
+  // A read's end: each value as a read of that register alone would give it, every one -555
+  // when the request failed; `rechazada` when the slave refused the run as such (exception 02
+  // or 03 to more than one register), with no message: it serves one register at a time.
+  using AlLeer = std::function<void(std::span<const int32_t> valores, bool rechazada)>;
+  // A write's end: -555 when the reply is not the whole echo, else reply bytes 4 and 5.
+  using AlEscribir = std::function<void(int32_t eco)>;
+
+  MaestroModbus(Puertos& puertos, Reloj& reloj, const EstadoCiclo& estado,
                 DiagnosticoLineas& diagnostico);
+  ~MaestroModbus() override;
 
   void FijarVentanas(std::chrono::milliseconds lectura, std::chrono::milliseconds escritura) {
     ventanaLectura_ = lectura;
@@ -33,89 +47,50 @@ class MaestroModbus {
   }
   std::chrono::milliseconds VentanaLectura() const { return ventanaLectura_; }
   std::chrono::milliseconds VentanaEscritura() const { return ventanaEscritura_; }
+  void FijarVentanaTardia(std::chrono::milliseconds v);
 
-  // The register value within -30000..30000, or -555. `respuesta` gets the raw reply bytes
-  // (untouched by a simulated read).
-  int32_t LeerRegistro(int32_t direccion, int32_t registro, int32_t cantidad,
-                       std::vector<uint8_t>& respuesta);
-  // Reads `valores.size()` neighbouring registers from `registro` in one request; each value as
-  // LeerRegistro would give it alone, every one -555 when the request fails. False, with no
-  // message and every value -555, when the slave refuses the run as such (exception 02 or 03):
-  // it can only be read one register at a time.
-  bool LeerRegistros(int32_t direccion, int32_t registro, std::span<int32_t> valores,
-                     std::vector<uint8_t>& respuesta);
-  // -555 when the reply does not echo address and function, else reply bytes 4 and 5 unsigned.
-  int32_t EscribirRegistro(int32_t direccion, int32_t registro, int32_t cantidad, int16_t valor,
-                           std::vector<uint8_t>& respuesta);
+  // A read that needs no line: simulated, one that no line can carry, or one the ending
+  // refuses. True, with its values and messages given, when it was one of these; false, with
+  // nothing done, when it needs a line.
+  bool LeerSinLinea(int32_t direccion, int32_t registro, int32_t cantidad,
+                    std::span<int32_t> valores, bool& rechazada);
+  // The request of a read that needs a line, for the source that offers it to that line.
+  Peticion PeticionLectura(int32_t direccion, int32_t registro, int32_t cantidad, AlLeer alLeer);
+  // Any read, queued on its line between two transactions; `alLeer` runs on the event loop,
+  // never inside this call.
+  void Leer(int32_t direccion, int32_t registro, int32_t cantidad, AlLeer alLeer);
+  void Escribir(int32_t direccion, int32_t registro, int32_t cantidad, int16_t valor,
+                AlEscribir alEscribir);
 
   ResultadoTransaccion UltimoResultado() const { return ultimo_; }
-
-  // A read in two halves, so that each line can carry one at a time while the other does
-  // too: the request goes out, then its reply is awaited. No window events run in either.
-  struct LecturaPendiente {
-    int32_t direccion = 0, registro = 0, cantidad = 0;
-    bool enLinea = false;   // a request is out and its reply not yet read
-    bool usoLinea = false;  // the read was for a line, whatever became of it
-    int linea = 0;
-    std::vector<uint8_t> pedido, respuesta;
-    InformeTransaccion informe;
-    Reloj::Instante limite{};
-    ResultadoTransaccion resultado = ResultadoTransaccion::SinRespuesta;
-  };
-  void IniciarLectura(int32_t direccion, int32_t registro, int32_t cantidad, LecturaPendiente& p);
-  // Values and messages as LeerRegistros gives them; true when a request went on a line.
-  bool TerminarLectura(LecturaPendiente& p, std::span<int32_t> valores, bool& rechazada);
-
+  LineaModbus& Linea(int linea) { return *lineas_[linea & 1]; }
   // The line (0 or 1) that a configured address is polled on; -1 when no line can carry it.
-  static int LineaDeDireccion(int32_t direccion);
+  static int LineaDeDireccion(int32_t direccion) {
+    const auto d = DestinoDe(direccion);
+    return d ? d->linea : -1;
+  }
+  // The ending: what is on the lines or queued for them ends as Cerrando.
+  void Detener();
+  // Runs `accion` on the event loop, after what was handed over before it: the end of what
+  // needed no line is never given inside the call that asked for it.
+  void Despues(std::function<void()> accion);
+
+  bool EnTransaccion(int linea) const override;
+  void Reabierta(int linea) override;
 
  private:
-  struct Destino {
-    int linea;
-    uint8_t esclavo;
-  };
-  static bool Separar(int32_t direccion, Destino& destino);
-  // A read of one or more registers; `rechazada` tells a run the slave refused as such.
-  void Leer(int32_t direccion, int32_t registro, int32_t cantidad, std::span<int32_t> valores,
-            std::vector<uint8_t>& respuesta, bool& rechazada);
-  // Sends the request and reads its reply by length within the window. No window events run.
-  // Reports it to the diagnostics.
-  ResultadoTransaccion Transaccion(int linea, int32_t direccion, const std::vector<uint8_t>& pedido,
-                                   std::chrono::microseconds ventana,
-                                   std::vector<uint8_t>& respuesta);
-  // The two halves of Transaccion: false from Enviar when it ended already (`t.resultado`).
-  bool Enviar(int linea, std::chrono::microseconds ventana, const std::vector<uint8_t>& pedido,
-              InformeTransaccion& t, Reloj::Instante& limite);
-  ResultadoTransaccion Completar(int linea, const std::vector<uint8_t>& pedido,
-                                 Reloj::Instante limite, std::vector<uint8_t>& respuesta,
-                                 InformeTransaccion& t);
-  // Reads the reply by length within the window; `t` gets when its parts happened.
-  void LeerRespuesta(LineaSerie& l, const std::vector<uint8_t>& pedido, Reloj::Instante limite,
-                     std::vector<uint8_t>& respuesta, InformeTransaccion& t);
-  // Whether more bytes follow the reply within five of its windows; they are appended.
-  bool LlegaMas(LineaSerie& l, int linea, std::chrono::microseconds ventana,
-                std::vector<uint8_t>& respuesta, InformeTransaccion& t);
-  std::chrono::microseconds Silencio(int linea) const;
-  void EsperarSilencio(int linea);
-  // Appends what arrives until a stretch of `tramo` brings nothing or `limite` has passed.
-  // `ultimoByte` becomes the time the last of them arrived.
-  void Escuchar(LineaSerie& l, std::vector<uint8_t>& respuesta, Reloj::Instante limite,
-                std::chrono::microseconds tramo, Reloj::Instante& ultimoByte);
-
+  void Terminada(int32_t direccion, size_t cantidad, ResultadoTransaccion r,
+                 const std::vector<uint8_t>& respuesta, std::span<int32_t> valores,
+                 bool& rechazada);
   Puertos& puertos_;
   Reloj& reloj_;
-  InterfazUsuario& ui_;
   const EstadoCiclo& estado_;
-  DiagnosticoLineas& diagnostico_;
   std::chrono::milliseconds ventanaLectura_ = kVentanaLectura;
   std::chrono::milliseconds ventanaEscritura_ = kVentanaEscritura;
-  std::vector<uint8_t> descartados_;
   ResultadoTransaccion ultimo_ = ResultadoTransaccion::Correcta;
-  std::array<Reloj::Instante, 2> finUltimaTrama_{};
-  // The last transaction on the line ended without its reply, which may still be on its way.
-  std::array<bool, 2> lineaDudosa_{};
-  // The slave address whose last request on the line got no reply, or a cut one; 0 for none.
-  std::array<uint8_t, 2> respuestaDebida_{};
+  std::array<std::unique_ptr<LineaModbus>, kLineas> lineas_;
+  std::deque<std::function<void()>> despues_;
+  Alarma alarmaDespues_;
 };
 
 }  // namespace zunel

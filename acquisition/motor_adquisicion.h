@@ -26,10 +26,10 @@ struct MotorAdquisicion {
       : registro(ui, reloj, controles.TextDebug, carpetaPrograma / "zunel.log"),
         diagnostico(reloj, registro),
         puertos(lineas, controles, ui, registro, procesos, carpetaPrograma, &diagnostico),
-        maestro(puertos, reloj, ui, estado, diagnostico),
+        maestro(puertos, reloj, estado, diagnostico),
         lector(maestro, puertos, diagnostico, registro),
-        ciclo({tabla, escalas, estado, lector, maestro, puertos, registro, controles, ui, reloj,
-               pasos, historia}) {}
+        ciclo({tabla, escalas, estado, lector, maestro, puertos, registro, controles, diagnostico,
+               ui, reloj, pasos, historia}) {}
 
   ControlesAdquisicion controles;
   EstadoCiclo estado;

@@ -40,6 +40,21 @@ void Puertos::AplicarAjustes(int linea) {
   l.Abrir(RutaPuerto(controles_.Textcom[linea]), controles_.Textcomcfg[linea]);
   if (diagnostico_) diagnostico_->Apertura(linea, l.EstaAbierta(), l.ErrorApertura());
   AplicarRs485(linea);
+  if (uso_) uso_->Reabierta(linea);
+}
+
+bool Puertos::Aplazar(int linea, Apertura apertura) {
+  if (!uso_ || !uso_->EnTransaccion(linea)) return false;
+  if (apertura > pendiente_[linea]) pendiente_[linea] = apertura;
+  return true;
+}
+
+void Puertos::LineaLibre(int linea) {
+  linea &= 1;
+  const Apertura pendiente = pendiente_[linea];
+  pendiente_[linea] = Apertura::Ninguna;
+  if (pendiente == Apertura::Abrir) AbrirPuerto(linea);
+  if (pendiente == Apertura::Reabrir) ReabrirPuerto(linea);
 }
 
 void Puertos::AplicarRs485(int linea) {
@@ -55,14 +70,14 @@ void Puertos::AplicarRs485(int linea) {
 
 void Puertos::AbrirPuerto(int linea) {
   linea &= 1;
-  if (controles_.Textcom[linea].empty()) return;
+  if (controles_.Textcom[linea].empty() || Aplazar(linea, Apertura::Abrir)) return;
   AplicarAjustes(linea);
   MostrarApertura(linea);
 }
 
 void Puertos::ReabrirPuerto(int linea) {
   linea &= 1;
-  if (controles_.Textcom[linea].empty()) return;
+  if (controles_.Textcom[linea].empty() || Aplazar(linea, Apertura::Reabrir)) return;
   static constexpr uint8_t kColgar[] = {'A', 'T', 'H', '\r', '\n'};
   Linea(linea).Escribir(kColgar);
   Linea(linea).Cerrar();

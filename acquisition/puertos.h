@@ -40,6 +40,16 @@ std::string RutaPuerto(std::string_view textcom);
 // The lines the setting rs485 names: "1", "2" or "1,2"; anything else names none.
 std::array<bool, 2> LineasRs485(std::string_view texto);
 
+// Who carries transactions on the lines: while one is on a line, opening that line waits for
+// its end, so that a save or a recovery never cuts a transaction in two.
+class UsoLineas {
+ public:
+  virtual ~UsoLineas() = default;
+  virtual bool EnTransaccion(int linea) const = 0;
+  // The device was opened again.
+  virtual void Reabierta(int linea) = 0;
+};
+
 class Puertos {
  public:
   static constexpr const char* kTituloAviso = "Error de Desconexion (detenido!)";
@@ -61,7 +71,14 @@ class Puertos {
   LineaSerie& Linea(int linea) { return *lineas_[linea & 1]; }
   EstadoPuertos Estado;
 
+  void FijarUso(UsoLineas* uso) { uso_ = uso; }
+  // The line's transaction has ended: an opening asked meanwhile happens now.
+  void LineaLibre(int linea);
+
  private:
+  enum class Apertura { Ninguna, Abrir, Reabrir };
+  // True when a transaction holds the line: the opening is kept for its end.
+  bool Aplazar(int linea, Apertura apertura);
   void AplicarAjustes(int linea);
   void MostrarApertura(int linea);
   void AplicarRs485(int linea);
@@ -73,6 +90,8 @@ class Puertos {
   Procesos& procesos_;
   std::filesystem::path carpeta_;
   DiagnosticoLineas* diagnostico_;
+  UsoLineas* uso_ = nullptr;
+  std::array<Apertura, 2> pendiente_{};
 };
 
 }  // namespace zunel

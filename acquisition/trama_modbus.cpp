@@ -50,31 +50,31 @@ size_t LargoRespuesta(const std::vector<uint8_t>& pedido, const std::vector<uint
   return std::min(kMaximoTrama, 5 + 2 * cantidad);
 }
 
-ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido,
-                                   const std::vector<uint8_t>& respuesta) {
-  if (respuesta.empty()) return ResultadoRespuesta::SinRespuesta;
-  if (pedido.size() < 6 || respuesta[0] != pedido[0]) return ResultadoRespuesta::OtroEsclavo;
-  if (respuesta.size() < 2) return ResultadoRespuesta::Corta;
+ResultadoTransaccion JuzgarRespuesta(const std::vector<uint8_t>& pedido,
+                                     const std::vector<uint8_t>& respuesta) {
+  if (respuesta.empty()) return ResultadoTransaccion::SinRespuesta;
+  if (pedido.size() < 6 || respuesta[0] != pedido[0]) return ResultadoTransaccion::OtroEsclavo;
+  if (respuesta.size() < 2) return ResultadoTransaccion::Corta;
   const bool excepcion = respuesta[1] == (pedido[1] | 0x80);
-  if (respuesta[1] != pedido[1] && !excepcion) return ResultadoRespuesta::OtraFuncion;
+  if (respuesta[1] != pedido[1] && !excepcion) return ResultadoTransaccion::OtraFuncion;
   const bool lectura = pedido[1] == kFuncionLeer;
   const size_t cantidad = size_t{pedido[4]} << 8 | pedido[5];
   // A read's byte count says where its CRC lies, so a wrong count is judged before the CRC.
   // A read of no register carries no value.
   if (!excepcion && lectura && respuesta.size() >= 3 &&
       (cantidad == 0 || respuesta[2] != 2 * cantidad))
-    return ResultadoRespuesta::CuentaIncorrecta;
+    return ResultadoTransaccion::CuentaIncorrecta;
   const size_t largo = LargoRespuesta(pedido, respuesta);
-  if (respuesta.size() < largo) return ResultadoRespuesta::Corta;
-  if (respuesta.size() > largo) return ResultadoRespuesta::Sobrante;
+  if (respuesta.size() < largo) return ResultadoTransaccion::Corta;
+  if (respuesta.size() > largo) return ResultadoTransaccion::Sobrante;
   const auto crc = CrcModbus(std::span(respuesta).first(largo - 2));
   if (crc[0] != respuesta[largo - 2] || crc[1] != respuesta[largo - 1])
-    return ResultadoRespuesta::CrcIncorrecto;
-  if (excepcion) return ResultadoRespuesta::Excepcion;
+    return ResultadoTransaccion::CrcIncorrecto;
+  if (excepcion) return ResultadoTransaccion::Excepcion;
   // A write reply echoes register and count: bytes 3 to 6 of the request.
   if (!lectura && !std::equal(pedido.begin() + 2, pedido.begin() + 6, respuesta.begin() + 2))
-    return ResultadoRespuesta::EcoIncorrecto;
-  return ResultadoRespuesta::Correcta;
+    return ResultadoTransaccion::EcoIncorrecto;
+  return ResultadoTransaccion::Correcta;
 }
 
 uint16_t PrimerRegistro(const std::vector<uint8_t>& respuesta) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "acquisition/resultado_transaccion.h"
+
 namespace zunel {
 
 constexpr uint8_t kFuncionLeer = 3;
@@ -23,23 +25,10 @@ std::vector<uint8_t> TramaEscritura(uint8_t esclavo, uint16_t registro, uint16_t
 // reply is 5 bytes, a read reply 5 + 2 x count, a write reply 8.
 size_t LargoRespuesta(const std::vector<uint8_t>& pedido, const std::vector<uint8_t>& recibido);
 
-// How a reply stands against its request. Device faults and link faults stay apart.
-enum class ResultadoRespuesta {
-  Correcta,          // a whole frame: right CRC, and the byte count or the echo of the request
-  SinRespuesta,      // link: nothing arrived
-  OtroEsclavo,       // first byte is not the request's address
-  OtraFuncion,       // right slave, other function (not an exception)
-  Excepcion,         // device: a whole exception frame with a right CRC
-  Corta,             // fewer bytes than the frame needs
-  Sobrante,          // more bytes than one frame: another frame or noise came with it
-  CrcIncorrecto,     // link: the frame was damaged on the way
-  CuentaIncorrecta,  // a read reply whose byte count is not 2 x count
-  EcoIncorrecto,     // a write reply that echoes another register or count
-};
-
+// How a reply stands against its request: SinRespuesta and the kinds of frame from Correcta on.
 // Only a reply that is exactly one whole, correct frame is Correcta.
-ResultadoRespuesta JuzgarRespuesta(const std::vector<uint8_t>& pedido,
-                                   const std::vector<uint8_t>& respuesta);
+ResultadoTransaccion JuzgarRespuesta(const std::vector<uint8_t>& pedido,
+                                     const std::vector<uint8_t>& respuesta);
 
 // Reply bytes 4 and 5, high byte first; only meaningful for a Correcta reply.
 uint16_t PrimerRegistro(const std::vector<uint8_t>& respuesta);

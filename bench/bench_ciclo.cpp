@@ -13,10 +13,10 @@
 #include <fstream>
 
 #include "acquisition/motor_adquisicion.h"
+#include "bench/correr.h"
 #include "bench/simplanta_proceso.h"
 #include "bench/sin_ventana.h"
 #include "platform/qt/linea_serie_qt.h"
-#include "platform/reloj_sistema.h"
 
 namespace {
 
@@ -55,7 +55,6 @@ int main(int argc, char** argv) {
   bench::MotorEnPlanta banco(dir);
   if (!banco.Abrir()) return 1;
   auto& motor = banco.motor;
-  auto& ui = banco.ui;
   int transacciones = 0;
   for (int linea = 0; linea < 2; ++linea)
     for (int i = 1; i <= kPuntos / 2; ++i) {
@@ -66,11 +65,12 @@ int main(int argc, char** argv) {
     }
 
   motor.diagnostico.monitor.Activar(conMonitor);
-  motor.ciclo.CicloLectura();  // warm-up
-  const long eventos0 = ui.eventos;
+  bench::CorrerCiclo(motor);  // warm-up
+  bench::SondaEventos sonda;
+  sonda.Activar(true);
   const double cpu0 = CpuProceso();
   const auto t0 = std::chrono::steady_clock::now();
-  for (int c = 0; c < kCiclos; ++c) motor.ciclo.CicloLectura();
+  for (int c = 0; c < kCiclos; ++c) bench::CorrerCiclo(motor);
   const double segundos =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kCiclos;
   const double cpu = (CpuProceso() - cpu0) / kCiclos;
@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
   std::printf("line limit        %.2f points/s (%.2f ms a read, %.3f s a cycle)\n", tasaLimite,
               limiteTransaccion * 1000, limiteCiclo);
   std::printf("cpu per cycle     %.4f s (%.1f %% of the cycle)\n", cpu, 100 * cpu / segundos);
-  std::printf("window events     %.2f a transaction\n",
-              static_cast<double>(ui.eventos - eventos0) / (kCiclos * transacciones));
+  std::printf("longest stretch without window events  %.1f ms\n", sonda.MaximoMs());
   std::printf("frame monitor     %s (%llu frames noted)\n", conMonitor ? "on" : "off",
               static_cast<unsigned long long>(motor.diagnostico.monitor.Anotadas()));
   std::printf("ratio %.3f\n", tasa / tasaLimite);

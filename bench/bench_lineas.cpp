@@ -1,8 +1,12 @@
 // The cycle over 240 analog points with status, 120 on each line, against simplanta at 9600
 // baud: one line after the other with two requests a point; both lines at once; both at once
 // with value and status in one request; and libmodbus reading the same count-2 requests one
-// after the other, as its applications do. Prints the median cycle of three each, the CPU time
-// a cycle, the limit of the two-request way, then "peer_ratio" and "speedup" as its last lines.
+// after the other, as its applications do. Then a plant of 200 grouped points with every tenth
+// module silent on each line, the two lines' silences in different places: each line alone
+// against both at once ("independencia"), and with espera_modulo_caido=10 a cycle that leaves
+// the dead modules out against the same plant all answering ("caidos"). A 1 ms timer probes the
+// event loop throughout ("eventos_max_ms"). Prints the median cycle of three each, the CPU time
+// a cycle, the limit of the two-request way, then the figures as its last lines.
 #include <modbus/modbus.h>
 
 #include <QCoreApplication>
@@ -18,10 +22,10 @@
 #include <vector>
 
 #include "acquisition/motor_adquisicion.h"
+#include "bench/correr.h"
 #include "bench/simplanta_proceso.h"
 #include "bench/sin_ventana.h"
 #include "platform/qt/linea_serie_qt.h"
-#include "platform/reloj_sistema.h"
 
 namespace {
 
@@ -56,6 +60,34 @@ Medida Medir(const std::function<void()>& ciclo, const std::function<int()>& mal
   return {tiempos[kCiclos / 2], (CpuProceso() - cpu0) / kCiclos, malos()};
 }
 
+// The plant of `config` served by its own simplanta for as long as `medir` runs on it.
+bool EnPlanta(const std::function<void(std::ofstream&)>& config,
+              const std::function<void(bench::MotorEnPlanta&)>& medir) {
+  QTemporaryDir carpeta;
+  const std::filesystem::path dir = carpeta.path().toStdString();
+  std::ofstream archivo(dir / "planta.conf");
+  archivo << "baud " << kBaudios << "\nturnaround " << kGiroMs << "\n";
+  config(archivo);
+  archivo.close();
+  QProcess simplanta;
+  if (!bench::IniciarSimplanta(simplanta, dir, dir / "planta.conf")) return false;
+  bool abierta = false;
+  {
+    bench::MotorEnPlanta banco(dir);
+    abierta = banco.Abrir();
+    if (abierta) medir(banco);
+  }
+  simplanta.terminate();
+  simplanta.waitForFinished(3000);
+  return abierta;
+}
+
+constexpr int kSilencioPorLinea = 100;
+// Every tenth module silent, at different places on the two lines.
+bool Silencioso(int linea, int i) {
+  return i % 10 == (linea == 0 ? 3 : 8);
+}
+
 // libmodbus on one line: connected at 9600,N,8,1, or nothing.
 modbus_t* Conectar(const std::filesystem::path& ruta) {
   modbus_t* ctx = modbus_new_rtu(ruta.c_str(), kBaudios, 'N', 8, 1);
@@ -68,6 +100,7 @@ modbus_t* Conectar(const std::filesystem::path& ruta) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  bench::SondaEventos sonda;
   QTemporaryDir carpeta;
   const std::filesystem::path dir = carpeta.path().toStdString();
 
@@ -98,8 +131,11 @@ int main(int argc, char** argv) {
   auto cicloMotor = [&](bool aLaVez, bool agrupada) {
     motor.ciclo.LineasALaVez = aLaVez;
     motor.lector.FijarLecturaAgrupada(agrupada);
-    motor.ciclo.CicloLectura();  // warm-up
-    return Medir([&] { motor.ciclo.CicloLectura(); }, malosTabla);
+    sonda.Activar(true);
+    bench::CorrerCiclo(motor);  // warm-up
+    const Medida m = Medir([&] { bench::CorrerCiclo(motor); }, malosTabla);
+    sonda.Activar(false);
+    return m;
   };
   const Medida enOrden = cicloMotor(false, false);
   const Medida aLaVez = cicloMotor(true, false);
@@ -133,6 +169,77 @@ int main(int argc, char** argv) {
     modbus_free(c);
   }
 
+  simplanta.terminate();
+  simplanta.waitForFinished(3000);
+
+  // The plant with silent modules: each line alone, then both at once.
+  auto silenciosa = [](bool callar) {
+    return [callar](std::ofstream& config) {
+      for (int linea = 0; linea < 2; ++linea)
+        for (int i = 1; i <= kSilencioPorLinea; ++i) {
+          config << "analog " << linea << " " << i << " " << 100 + i << " 2\n";
+          if (callar && Silencioso(linea, i))
+            config << "fault " << linea << " " << i << " silent\n";
+        }
+    };
+  };
+  auto cargar = [](MotorAdquisicion& m, int soloLinea) {
+    m.tabla.NumLecturas = 0;
+    for (int linea = 0; linea < 2; ++linea) {
+      if (soloLinea >= 0 && linea != soloLinea) continue;
+      for (int i = 1; i <= kSilencioPorLinea; ++i)
+        m.tabla.Lecturas[m.tabla.NumLecturas++] =
+            Lectura{static_cast<int16_t>(linea * 250 + i), 1, 0, 0, ""};
+    }
+    m.ciclo.LineasALaVez = true;
+    m.lector.FijarLecturaAgrupada(true);
+  };
+  auto malosSilencio = [](MotorAdquisicion& m) {
+    return [&m] {
+      int n = 0;
+      for (int k = 0; k < m.tabla.NumLecturas; ++k) {
+        const Lectura& p = m.tabla.Lecturas[k];
+        const int linea = p.DirModulo > 250, i = p.DirModulo - 250 * linea;
+        n += p.Valor != (Silencioso(linea, i) ? -555 : 100 + i);
+      }
+      return n;
+    };
+  };
+  Medida sola[2], ambas, todasResponden, sinCaidos;
+  const bool silencioBien = EnPlanta(silenciosa(true), [&](bench::MotorEnPlanta& b) {
+    auto& m = b.motor;
+    sonda.Activar(true);
+    for (int linea = 0; linea < 2; ++linea) {
+      cargar(m, linea);
+      bench::CorrerCiclo(m);
+      sola[linea] = Medir([&] { bench::CorrerCiclo(m); }, malosSilencio(m));
+    }
+    cargar(m, -1);
+    bench::CorrerCiclo(m);
+    ambas = Medir([&] { bench::CorrerCiclo(m); }, malosSilencio(m));
+    // espera_modulo_caido=10: three failed cycles put the dead modules to rest; the cycles
+    // measured then leave them out.
+    m.ciclo.EsperaModuloCaido = 10;
+    for (int c = 0; c < 3; ++c) bench::CorrerCiclo(m);
+    sinCaidos = Medir([&] { bench::CorrerCiclo(m); }, malosSilencio(m));
+    sonda.Activar(false);
+  });
+  const bool respondenBien = EnPlanta(silenciosa(false), [&](bench::MotorEnPlanta& b) {
+    sonda.Activar(true);
+    cargar(b.motor, -1);
+    bench::CorrerCiclo(b.motor);
+    todasResponden =
+        Medir([&] { bench::CorrerCiclo(b.motor); },
+              [&] {
+                int n = 0;
+                for (int k = 0; k < b.motor.tabla.NumLecturas; ++k)
+                  n += b.motor.tabla.Lecturas[k].Valor != 100 + (k % kSilencioPorLinea) + 1;
+                return n;
+              });
+    sonda.Activar(false);
+  });
+  if (!silencioBien || !respondenBien) return 1;
+
   // A read: 8-byte request, 7-byte reply, a 3.5-character silence after each, the turnaround.
   const double caracter = 10.0 / kBaudios;
   const double limiteLectura = (8 + 7 + 2 * 3.5) * caracter + kGiroMs / 1000.0;
@@ -149,11 +256,21 @@ int main(int argc, char** argv) {
   imprimir("4 libmodbus, count 2, one after the other", par);
   std::printf("limit of the two-request way  %.3f s (%d x 2 x %.2f ms)\n", limite, puntos,
               limiteLectura * 1000);
+  std::printf("silent plant: %d grouped points a line, every tenth module silent\n",
+              kSilencioPorLinea);
+  imprimir("5 line 0 alone", sola[0]);
+  imprimir("6 line 1 alone", sola[1]);
+  imprimir("7 both lines at once", ambas);
+  imprimir("8 espera_modulo_caido=10, dead ones left out", sinCaidos);
+  imprimir("9 the same plant, every module answering", todasResponden);
   std::printf("peer_ratio %.3f\n", par.mediana / agrupada.mediana);
   std::printf("speedup %.3f\n", limite / agrupada.mediana);
+  std::printf("independencia %.3f\n", std::max(sola[0].mediana, sola[1].mediana) / ambas.mediana);
+  std::printf("caidos %.3f\n", todasResponden.mediana / sinCaidos.mediana);
+  std::printf("eventos_max_ms %.1f\n", sonda.MaximoMs());
 
-  simplanta.terminate();
-  simplanta.waitForFinished(3000);
-  const bool bien = enOrden.malos + aLaVez.malos + agrupada.malos + par.malos == 0;
+  const bool bien = enOrden.malos + aLaVez.malos + agrupada.malos + par.malos + sola[0].malos +
+                        sola[1].malos + ambas.malos + sinCaidos.malos + todasResponden.malos ==
+                    0;
   return bien ? 0 : 2;
 }

@@ -10,7 +10,7 @@
 
 #include "bench/sin_ventana.h"
 #include "platform/db/base_datos_qt.h"
-#include "platform/reloj_sistema.h"
+#include "platform/qt/reloj_qt.h"
 #include "store/almacen_datos.h"
 
 namespace {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path carpeta = dir.path().toStdString();
   bench::SinLinea l0, l1;
   bench::SinVentana ui;
-  RelojSistema reloj;
+  RelojQt reloj;
   bench::SinProcesos procesos;
   PasosCiclo pasos;
   MotorAdquisicion motor({&l0, &l1}, ui, reloj, procesos, pasos, carpeta);

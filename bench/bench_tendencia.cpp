@@ -16,6 +16,7 @@
 #include "acquisition/historia_puntos.h"
 #include "console/qt/ventana_tendencia.h"
 #include "console/tendencia.h"
+#include "platform/qt/reloj_qt.h"
 
 namespace {
 
@@ -28,11 +29,9 @@ long ResidenteKb() {
 }
 
 // The clock the window reads: where the feed left it.
-class RelojRapido : public zunel::Reloj {
+class RelojRapido : public zunel::RelojQt {
  public:
-  Instante Ahora() override { return std::chrono::steady_clock::now(); }
   zunel::FechaHora HoraLocal() override { return zunel::HoraLocalDe(segundo); }
-  void Dormir(std::chrono::microseconds) override {}
   int64_t segundo = 0;
 };
 

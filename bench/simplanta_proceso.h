@@ -11,7 +11,7 @@
 #include "acquisition/motor_adquisicion.h"
 #include "bench/sin_ventana.h"
 #include "platform/qt/linea_serie_qt.h"
-#include "platform/reloj_sistema.h"
+#include "platform/qt/reloj_qt.h"
 
 namespace zunel::bench {
 
@@ -56,7 +56,7 @@ struct MotorEnPlanta {
  public:
   LineaSerieQt l0, l1;
   SinVentana ui;
-  RelojSistema reloj;
+  RelojQt reloj;
   SinProcesos procesos;
   PasosCiclo pasos;
   MotorAdquisicion motor;

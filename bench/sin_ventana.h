@@ -14,10 +14,6 @@ namespace zunel::bench {
 
 class SinVentana : public InterfazUsuario {
  public:
-  void ProcesarEventos() override {
-    ++eventos;
-    QCoreApplication::processEvents();
-  }
   bool VentanaVisible() const override { return true; }
   bool BandejaDisponible() const override { return false; }
   bool CargarIconoBandeja(const std::string&) override { return true; }
@@ -26,7 +22,6 @@ class SinVentana : public InterfazUsuario {
     std::fprintf(stderr, "%s\n", texto.c_str());
     if (alCerrar) alCerrar();
   }
-  long eventos = 0;
 };
 
 class SinProcesos : public Procesos {
@@ -43,7 +38,8 @@ class SinLinea : public LineaSerie {
   bool EstaAbierta() const override { return false; }
   size_t DescartarEntrada(std::vector<uint8_t>&) override { return 0; }
   bool Escribir(std::span<const uint8_t>) override { return false; }
-  void Leer(std::vector<uint8_t>&, size_t, std::chrono::microseconds) override {}
+  void LeerDisponible(std::vector<uint8_t>&) override {}
+  void AlRecibir(std::function<void()>) override {}
   ConfigSerie Config() const override { return {}; }
 };
 

@@ -2,8 +2,10 @@
 // pravik's operator console: start-up, the configuration save, the login, the menus and
 // options, the module view, AutoScan and manual creation, the tray and the ending.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "acquisition/motor_adquisicion.h"
@@ -28,6 +30,8 @@ struct DependenciasConsola {
   // Told of every caption, so the watchdog can find the window.
   std::function<void(const std::string&)> anunciarTitulo;
   std::string nombreEquipo;
+  // Between two attempts to connect at start-up.
+  std::chrono::milliseconds pausaIntentos{3000};
 };
 
 class ConsolaPravik : public AccionesPravik {
@@ -40,8 +44,11 @@ class ConsolaPravik : public AccionesPravik {
 
   explicit ConsolaPravik(DependenciasConsola d);
 
-  // The load of Form1, after the previous-instance test.
+  // The load of Form1, after the previous-instance test. It returns before the database is
+  // tried: the attempts, and the rest of the start-up after them, follow on the event loop.
+  // IniciandoAun() tells whether they are still to come.
   void Iniciar();
+  bool IniciandoAun() const { return d_.almacen.estado.ConectandoInicio; }
 
   void Command4(int indice) override;
   void Command1() override;
@@ -81,12 +88,21 @@ class ConsolaPravik : public AccionesPravik {
   // ventana_lectura and ventana_escritura into the master; a bad text keeps the default.
   void AplicarVentanas();
   void Terminar();
+  void IntentarConexion(int intento);
+  void TerminarInicio();
+  // AutoScan's and manual creation's next probe.
+  void SondearAutoScan(int pasada, int direccion, int fila);
+  void SondearProcede(int direccion, int desde, int hasta, int fila, std::set<int> analogas);
   void AnunciarTitulo();
   int16_t DiferenciaDe(const std::string& texto) const;
-  bool ProbarFila(int direccion, int16_t tipo, const char* texto, int& fila);
+  bool HayFilaLibre(int fila) const;
 
   DependenciasConsola d_;
   ControlesConsola& c_;
+  Alarma inicio_{d_.reloj};
+  // AutoScan or manual creation is probing the lines.
+  bool sondeando_ = false;
+  bool ajustesIlegibles_ = false;  // the settings file's fault has been logged
 };
 
 }  // namespace zunel

@@ -26,6 +26,8 @@ struct ControlesConsola {
   bool Check4 = false;              // "Valor Falso"
   std::string Txtdiferencia;
   std::string Textfalso;
+  // "Esperar N ciclos antes de reintentar un modulo caido" (espera_modulo_caido); 0: never wait
+  std::string txtEsperaModulo = "0";
 
   // Which frame is on show; FrameLogin lies over Framedb or Frame5.
   bool Frame6Visible = true;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/numeros.h"
 
@@ -46,8 +47,9 @@ float AFloat(double v) {
 
 }  // namespace
 
-void CargarEscalas(const std::filesystem::path& carpeta, TablaEscalas& tabla) {
+std::vector<int> CargarEscalas(const std::filesystem::path& carpeta, TablaEscalas& tabla) {
   tabla = TablaEscalas{};
+  std::vector<int> rechazadas;
   std::ifstream archivo(carpeta / kArchivoEscalas, std::ios::binary);
   std::string linea;
   for (int leidas = 0; leidas < kMaxLineas && std::getline(archivo, linea); ++leidas) {
@@ -55,12 +57,18 @@ void CargarEscalas(const std::filesystem::path& carpeta, TablaEscalas& tabla) {
     std::string_view texto = Recortar(linea);
     if (texto.empty()) continue;
     auto campos = Campos(texto);
-    if (!campos || tabla.UltimaEscala + 1 >= TablaEscalas::kCapacidad) return;
+    if (!campos || tabla.UltimaEscala + 1 >= TablaEscalas::kCapacidad) return rechazadas;
+    // A factor of 0 would read every point of the name as 0.0: such a line scales nothing.
+    if (!EmpiezaConNumero((*campos)[1])) {
+      rechazadas.push_back(leidas + 1);
+      continue;
+    }
     Escala& escala = tabla.Escalas[++tabla.UltimaEscala];
     escala.EscalaNombre = std::string((*campos)[0]);
     escala.EscalaFactor = AFloat(NumeroInicial((*campos)[1]));
     escala.EscalaMaximo = AFloat(10 * NumeroInicial((*campos)[3]));
   }
+  return rechazadas;
 }
 
 }  // namespace zunel

@@ -2,6 +2,7 @@
 // The scale loader: escalas.txt of the program folder into the scale table.
 
 #include <filesystem>
+#include <vector>
 
 #include "acquisition/tabla_puntos.h"
 
@@ -13,6 +14,7 @@ inline constexpr const char* kArchivoEscalas = "escalas.txt";
 // line each, EscalaMaximo ten times the limit. Loading stops at the first line with fewer than
 // four fields or beyond the table's capacity; the scales before it stay. A missing or unreadable
 // file leaves UltimaEscala at -1. Never throws, never reports.
-void CargarEscalas(const std::filesystem::path& carpeta, TablaEscalas& tabla);
+// The line numbers (from 1) of the lines refused because their factor is no number.
+std::vector<int> CargarEscalas(const std::filesystem::path& carpeta, TablaEscalas& tabla);
 
 }  // namespace zunel

@@ -14,7 +14,14 @@ ConsolaPravik::ConsolaPravik(DependenciasConsola d) : d_(std::move(d)), c_(d_.co
 std::string ConsolaPravik::Leer(const std::string& clave, const std::string& porDefecto) {
   std::optional<ErrorAjustes> error;
   std::string valor = d_.registro.GetRegString(kAppName, kSeccion, clave, porDefecto, error);
-  // A value that cannot be read runs with its default, and the operator hears of it.
+  // A value that cannot be read runs with its default, and the operator hears of it: once for
+  // the file, then for each value.
+  if (error && !ajustesIlegibles_) {
+    ajustesIlegibles_ = true;
+    d_.motor.registro.Registrar(
+        "pravik.ini no se pudo leer: " + error->mensaje + "; se usan los valores por omision",
+        true);
+  }
   if (error) d_.motor.registro.Registrar("Error leyendo " + clave + ": " + error->mensaje, true);
   return valor;
 }
@@ -48,7 +55,10 @@ void ConsolaPravik::Iniciar() {
   c_.Caption = kTitulo;
   AnunciarTitulo();
 
-  CargarEscalas(d_.carpeta, motor.escalas);
+  for (const int linea : CargarEscalas(d_.carpeta, motor.escalas))
+    motor.registro.Registrar(std::string(kArchivoEscalas) + ", linea " + std::to_string(linea) +
+                                 ": el factor no es un numero; la linea no se usa",
+                             true);
 
   c_.Check1 = Marcado(Leer("lectura_inicio", "0"));
   datos.controles.CheckSAF = Marcado(Leer("Archivo_SAF", "0"));
@@ -59,7 +69,6 @@ void ConsolaPravik::Iniciar() {
 
   motor.estado.NoGeneraCRC = c_.chkNoGenera;
   motor.lector.FijarLecturaAgrupada(c_.chkLecturaAgrupada);
-  if (c_.Check1) motor.controles.Timer1Habilitado = true;
   if (c_.Check2) c_.Minimizada = true;
   datos.estado.GrabarEnAccess = c_.chkGrabarEn;
   if (datos.controles.CheckSAF) {
@@ -75,23 +84,49 @@ void ConsolaPravik::Iniciar() {
   datos.controles.controladorOdbc = Leer("odbcdriver", "FreeTDS");
 
   datos.estado.ConectandoInicio = true;
-  for (int intento = 1; intento <= kIntentosBase; ++intento) {
-    datos.conexionBase.ConectarBaseDatos();
-    if (datos.estado.EstadoConexion == 1) break;
-    motor.registro.Registrar(
-        "Advertencia :No esta conectado a la base de datos, reintentare en 3 segundos mas. "
-        "(intento " +
-            std::to_string(intento) + " de 5 )",
-        true);
-    for (int vez = 0; vez < 2 && !motor.estado.Cerrando; ++vez) {
-      d_.ui.ProcesarEventos();
-      if (!motor.estado.Cerrando) d_.reloj.Dormir(std::chrono::milliseconds(1500));
-    }
-    if (motor.estado.Cerrando) break;
-  }
-  datos.estado.ConectandoInicio = false;
+  // On the event loop: the window shows before the first attempt.
+  inicio_.Programar(d_.reloj.Ahora(), [this] { IntentarConexion(1); });
+}
+
+void ConsolaPravik::IntentarConexion(int intento) {
+  auto& motor = d_.motor;
+  auto& datos = d_.almacen;
   // Closed while it waited for the database: nothing more is opened.
+  if (motor.estado.Cerrando) {
+    datos.estado.ConectandoInicio = false;
+    return;
+  }
+  motor.controles.TextTiempo = "Conectando con la base de datos (intento " +
+                               std::to_string(intento) + " de " + std::to_string(kIntentosBase) +
+                               ")";
+  datos.conexionBase.ConectarBaseDatos();
+  if (datos.estado.EstadoConexion == 1) {
+    TerminarInicio();
+    return;
+  }
+  motor.registro.Registrar(
+      "Advertencia :No esta conectado a la base de datos, reintentare en 3 segundos mas. "
+      "(intento " +
+          std::to_string(intento) + " de 5 )",
+      true);
+  // The pause is a deadline: the window answers meanwhile.
+  inicio_.Programar(d_.reloj.Ahora() + d_.pausaIntentos, [this, intento] {
+    if (intento < kIntentosBase) {
+      IntentarConexion(intento + 1);
+    } else {
+      TerminarInicio();
+    }
+  });
+}
+
+void ConsolaPravik::TerminarInicio() {
+  auto& motor = d_.motor;
+  auto& datos = d_.almacen;
+  datos.estado.ConectandoInicio = false;
   if (motor.estado.Cerrando) return;
+  motor.controles.TextTiempo.clear();
+  // Reading starts once the database has been tried.
+  if (c_.Check1) motor.controles.Timer1Habilitado = true;
 
   VistaModulo();
 

@@ -22,39 +22,46 @@ void ConsolaPravik::VistaModulo() {
   }
 }
 
-bool ConsolaPravik::ProbarFila(int direccion, int16_t tipo, const char* texto, int& fila) {
-  auto& g = c_.grilla;
+bool ConsolaPravik::HayFilaLibre(int fila) const {
+  const auto& g = c_.grilla;
   // No empty row left: nothing more can be listed, so nothing more is probed.
-  if (fila >= g.Filas() || !g.Texto(g.Filas() - 1, kColumnaDireccion).empty()) return false;
-  int32_t v = d_.motor.lector.LeerPunto(direccion, tipo, 1);
-  if (!g.InsertarFila(
-          fila, TextoFilaGrilla(static_cast<int16_t>(direccion), texto, static_cast<int16_t>(v))))
-    return false;
-  ++fila;
-  return true;
+  return fila < g.Filas() && g.Texto(g.Filas() - 1, kColumnaDireccion).empty();
 }
 
 void ConsolaPravik::AutoScan() {
+  // One scan at a time: a second click while it probes does nothing.
+  if (sondeando_) return;
+  sondeando_ = true;
   c_.grilla.Vaciar();
   c_.ProgressAutoScanMaximo = 512;
-  int fila = 1;
-  for (int pasada = 0; pasada < 2; ++pasada) {
-    const int16_t tipo = pasada == 0 ? 1 : 2;
-    const char* texto = pasada == 0 ? "Analogo" : "Digital";
-    for (int a = 0; a <= 255 && !d_.motor.estado.Cerrando; ++a) {
-      int32_t v = d_.motor.lector.LeerPunto(a, tipo, 1);
-      if (v > kSinLectura &&
-          c_.grilla.InsertarFila(
-              fila, TextoFilaGrilla(static_cast<int16_t>(a), texto, static_cast<int16_t>(v))))
-        ++fila;
-      c_.ProgressAutoScanValor = a + 256 * pasada;
-      d_.ui.ProcesarEventos();
-    }
+  SondearAutoScan(0, 0, 1);
+}
+
+void ConsolaPravik::SondearAutoScan(int pasada, int direccion, int fila) {
+  if (direccion > 255 && pasada == 0) {
+    pasada = 1;
+    direccion = 0;
   }
-  c_.ProgressAutoScanValor = 0;
+  if (direccion > 255 || d_.motor.estado.Cerrando) {
+    c_.ProgressAutoScanValor = 0;
+    sondeando_ = false;
+    return;
+  }
+  const int16_t tipo = pasada == 0 ? 1 : 2;
+  d_.motor.lector.LeerPunto(direccion, tipo, 1, [this, pasada, direccion, fila, tipo](int32_t v) {
+    int siguiente = fila;
+    if (v > kSinLectura &&
+        c_.grilla.InsertarFila(
+            fila, TextoFilaGrilla(static_cast<int16_t>(direccion),
+                                  tipo == 1 ? "Analogo" : "Digital", static_cast<int16_t>(v))))
+      ++siguiente;
+    c_.ProgressAutoScanValor = direccion + 256 * pasada;
+    SondearAutoScan(pasada, direccion + 1, siguiente);
+  });
 }
 
 void ConsolaPravik::Procede() {
+  if (sondeando_) return;
   auto& g = c_.grilla;
   // Texts without a number, a range upside down: nothing to create.
   if (!EmpiezaConNumero(c_.txtDesde) || !EmpiezaConNumero(c_.txthasta)) return;
@@ -71,13 +78,37 @@ void ConsolaPravik::Procede() {
       analogas.insert(static_cast<int>(RedondearPar(NumeroInicial(g.Texto(e, kColumnaDireccion)))));
   }
   c_.ProgressAutoScanMaximo = hasta - desde;
-  int fila = e;
-  for (int a = desde; a <= hasta && !d_.motor.estado.Cerrando; ++a) {
-    if (!analogas.count(a) && !ProbarFila(a, 1, "Analogo", fila)) break;
-    c_.ProgressAutoScanValor = a - desde;
-    d_.ui.ProcesarEventos();
+  sondeando_ = true;
+  SondearProcede(desde, desde, hasta, e, std::move(analogas));
+}
+
+void ConsolaPravik::SondearProcede(int direccion, int desde, int hasta, int fila,
+                                   std::set<int> analogas) {
+  auto terminar = [this] {
+    c_.ProgressAutoScanValor = 0;
+    sondeando_ = false;
+  };
+  // Addresses already listed as analog are skipped without a probe.
+  while (direccion <= hasta && analogas.count(direccion)) {
+    c_.ProgressAutoScanValor = direccion - desde;
+    ++direccion;
   }
-  c_.ProgressAutoScanValor = 0;
+  if (direccion > hasta || d_.motor.estado.Cerrando || !HayFilaLibre(fila)) {
+    terminar();
+    return;
+  }
+  d_.motor.lector.LeerPunto(
+      direccion, 1, 1,
+      [this, direccion, desde, hasta, fila, analogas = std::move(analogas),
+       terminar](int32_t v) mutable {
+        if (!c_.grilla.InsertarFila(fila, TextoFilaGrilla(static_cast<int16_t>(direccion),
+                                                          "Analogo", static_cast<int16_t>(v)))) {
+          terminar();
+          return;
+        }
+        c_.ProgressAutoScanValor = direccion - desde;
+        SondearProcede(direccion + 1, desde, hasta, fila + 1, std::move(analogas));
+      });
 }
 
 }  // namespace zunel

@@ -42,6 +42,8 @@ void ConsolaPravik::Command1() {
     if (c_.chkGrabarEn) datos.estado.GrabarEnAccess = true;
     motor.estado.NoGeneraCRC = c_.chkNoGenera;
     Escribir("diferencia", c_.Txtdiferencia, errores);
+    Escribir("espera_modulo_caido", c_.txtEsperaModulo, errores);
+    AplicarVentanas();
   } else if (PanelActual == 2) {
     Escribir("dbserver", datos.controles.Textdbserver, errores);
     Escribir("dbbase", datos.controles.Textdbbase, errores);
@@ -182,6 +184,9 @@ void ConsolaPravik::Terminar() {
   c_.BandejaVisible = false;
   c_.Terminar = true;
   d_.motor.estado.Cerrando = true;
+  inicio_.Cancelar();
+  d_.almacen.estado.ConectandoInicio = false;  // no attempt is left to come
+  d_.motor.ciclo.Detener();
 }
 
 }  // namespace zunel

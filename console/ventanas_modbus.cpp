@@ -8,34 +8,53 @@
 
 namespace zunel {
 
-std::optional<std::chrono::milliseconds> LeerVentana(std::string_view texto) {
+std::optional<int> LeerEntero(std::string_view texto, int minimo, int maximo) {
   texto = Recortar(texto);
   if (texto.empty()) return std::nullopt;
-  int ms = 0;
+  int n = 0;
   for (char c : texto) {
     if (c < '0' || c > '9') return std::nullopt;
-    ms = ms * 10 + (c - '0');
-    if (ms > kVentanaMaxima) return std::nullopt;  // and never overflows
+    n = n * 10 + (c - '0');
+    if (n > maximo) return std::nullopt;  // and never overflows
   }
-  if (ms < kVentanaMinima || ms > kVentanaMaxima) return std::nullopt;
-  return std::chrono::milliseconds(ms);
+  if (n < minimo) return std::nullopt;
+  return n;
+}
+
+std::optional<std::chrono::milliseconds> LeerVentana(std::string_view texto) {
+  const auto ms = LeerEntero(texto, kVentanaMinima, kVentanaMaxima);
+  if (!ms) return std::nullopt;
+  return std::chrono::milliseconds(*ms);
 }
 
 void ConsolaPravik::AplicarVentanas() {
-  auto Ventana = [this](const char* clave, std::chrono::milliseconds porDefecto) {
-    const std::string defecto = std::to_string(porDefecto.count());
+  // A bad text keeps the default, and the installer hears of it.
+  auto Entero = [this](const char* clave, int porDefecto, int minimo, int maximo,
+                       const char* unidad) {
+    const std::string defecto = std::to_string(porDefecto);
     const std::string texto = Leer(clave, defecto);
-    if (auto ms = LeerVentana(texto)) return *ms;
-    d_.motor.registro.Registrar(std::string(clave) + " \"" + texto +
-                                    "\" no es un numero entero de ms entre " +
-                                    std::to_string(kVentanaMinima) + " y " +
-                                    std::to_string(kVentanaMaxima) + ": se usa " + defecto,
+    if (auto n = LeerEntero(texto, minimo, maximo)) return *n;
+    d_.motor.registro.Registrar(std::string(clave) + " \"" + Acotado(texto) +
+                                    "\" no es un numero entero" + unidad + " entre " +
+                                    std::to_string(minimo) + " y " + std::to_string(maximo) +
+                                    ": se usa " + defecto,
                                 true);
     return porDefecto;
   };
-  const auto lectura = Ventana("ventana_lectura", MaestroModbus::kVentanaLectura);
-  const auto escritura = Ventana("ventana_escritura", MaestroModbus::kVentanaEscritura);
-  d_.motor.maestro.FijarVentanas(lectura, escritura);
+  auto Ventana = [&](const char* clave, std::chrono::milliseconds porDefecto, int minimo,
+                     int maximo) {
+    return std::chrono::milliseconds(
+        Entero(clave, static_cast<int>(porDefecto.count()), minimo, maximo, " de ms"));
+  };
+  auto& motor = d_.motor;
+  motor.maestro.FijarVentanas(
+      Ventana("ventana_lectura", MaestroModbus::kVentanaLectura, kVentanaMinima, kVentanaMaxima),
+      Ventana("ventana_escritura", MaestroModbus::kVentanaEscritura, kVentanaMinima,
+              kVentanaMaxima));
+  motor.maestro.FijarVentanaTardia(
+      Ventana("ventana_tardia", LineaModbus::kVentanaTardia, kTardiaMinima, kTardiaMaxima));
+  motor.ciclo.EsperaModuloCaido = Entero("espera_modulo_caido", 0, 0, kEsperaMaxima, "");
+  c_.txtEsperaModulo = std::to_string(motor.ciclo.EsperaModuloCaido);
 }
 
 }  // namespace zunel

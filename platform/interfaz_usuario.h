@@ -9,8 +9,6 @@ namespace zunel {
 class InterfazUsuario {
  public:
   virtual ~InterfazUsuario() = default;
-  // Lets pending window events run (timer ticks, clicks) and brings the window up to date.
-  virtual void ProcesarEventos() = 0;
   // False while the main window is hidden in the tray.
   virtual bool VentanaVisible() const = 0;
   // Whether the desktop has a system tray now; it may come and go while the program runs.

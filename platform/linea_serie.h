@@ -1,9 +1,11 @@
 #pragma once
-// One serial line, as small as the Modbus master needs it.
+// One serial line, as small as the Modbus master needs it. Nothing here waits: received bytes are
+// announced on the event loop and taken as they are.
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -24,12 +26,14 @@ class LineaSerie {
   // Drops every received byte not read yet, the kernel's and our own; appends them to
   // `descartados` and returns how many there were.
   virtual size_t DescartarEntrada(std::vector<uint8_t>& descartados) = 0;
-  // Hands the bytes to the driver; false when the line is closed or the write failed.
+  // Hands the bytes to the driver without waiting for the wire; false when the line is closed
+  // or the write failed.
   virtual bool Escribir(std::span<const uint8_t> bytes) = 0;
-  // Appends received bytes to `destino` until it holds `total` bytes or `espera` has passed.
-  // Returns at once when the line is closed.
-  virtual void Leer(std::vector<uint8_t>& destino, size_t total,
-                    std::chrono::microseconds espera) = 0;
+  // Appends every received byte not read yet to `destino`; returns at once.
+  virtual void LeerDisponible(std::vector<uint8_t>& destino) = 0;
+  // `aviso` runs on the event loop whenever bytes have arrived, or the device has gone away; it
+  // replaces the one before, and an empty one stops the calls.
+  virtual void AlRecibir(std::function<void()> aviso) = 0;
   // The applied settings while open; the defaults otherwise.
   virtual ConfigSerie Config() const = 0;
   // Why the last Abrir failed, in the system's words; empty after a good one.

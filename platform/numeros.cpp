@@ -24,8 +24,10 @@ size_t LargoNumero(std::string_view t, size_t inicio) {
   if (i < t.size() && t[i] == '.') {
     size_t j = i + 1;
     while (j < t.size() && EsDigito(t[j])) ++j;
-    digitos += j - i - 1;
-    if (j > i + 1) i = j;
+    const size_t decimales = j - i - 1;
+    // "5." is a number as ".5" is; a point alone is none.
+    if (decimales > 0 || digitos > 0) i = j;
+    digitos += decimales;
   }
   if (digitos == 0) return 0;
   // An exponent counts only when digits follow it: "1e9" is a billion, "12e" is 12.

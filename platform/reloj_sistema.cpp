@@ -1,15 +1,14 @@
 #include "platform/reloj_sistema.h"
 
 #include <ctime>
-#include <thread>
 
 namespace zunel {
 
-Reloj::Instante RelojSistema::Ahora() {
+Reloj::Instante AhoraSistema() {
   return std::chrono::steady_clock::now();
 }
 
-FechaHora RelojSistema::HoraLocal() {
+FechaHora HoraLocalSistema() {
   using namespace std::chrono;
   auto ahora = system_clock::now();
   std::time_t t = system_clock::to_time_t(ahora);
@@ -25,10 +24,6 @@ FechaHora RelojSistema::HoraLocal() {
   f.milisegundo =
       static_cast<int>(duration_cast<milliseconds>(ahora.time_since_epoch()).count() % 1000);
   return f;
-}
-
-void RelojSistema::Dormir(std::chrono::microseconds duracion) {
-  if (duracion.count() > 0) std::this_thread::sleep_for(duracion);
 }
 
 }  // namespace zunel

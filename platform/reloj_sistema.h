@@ -1,14 +1,11 @@
 #pragma once
+// The system's clocks, for the adapters that serve Reloj.
 
 #include "platform/reloj.h"
 
 namespace zunel {
 
-class RelojSistema final : public Reloj {
- public:
-  Instante Ahora() override;
-  FechaHora HoraLocal() override;
-  void Dormir(std::chrono::microseconds duracion) override;
-};
+Reloj::Instante AhoraSistema();
+FechaHora HoraLocalSistema();
 
 }  // namespace zunel

@@ -32,4 +32,12 @@ std::string TextoHex(std::span<const uint8_t> bytes) {
   return texto;
 }
 
+std::string Acotado(std::string_view texto, size_t maximo) {
+  if (texto.size() <= maximo) return std::string(texto);
+  size_t corte = maximo;
+  // Back to the start of a character: continuation bytes are 10xxxxxx.
+  while (corte > 0 && (static_cast<unsigned char>(texto[corte]) & 0xC0) == 0x80) --corte;
+  return std::string(texto.substr(0, corte)) + "\u2026";
+}
+
 }  // namespace zunel

@@ -16,5 +16,8 @@ std::string_view Recortar(std::string_view texto);
 std::vector<std::string> Partir(std::string_view texto, char separador);
 // "05 03 02 00 D7"
 std::string TextoHex(std::span<const uint8_t> bytes);
+// A text from outside (a queued value, a setting) as the event log shows it: its first
+// `maximo` bytes, never cutting a UTF-8 character, and "…" when there was more.
+std::string Acotado(std::string_view texto, size_t maximo = 200);
 
 }  // namespace zunel

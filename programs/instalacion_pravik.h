@@ -17,7 +17,7 @@
 #include "platform/http/cliente_http_curl.h"
 #include "platform/qt/linea_serie_qt.h"
 #include "platform/qt/procesos_qt.h"
-#include "platform/reloj_sistema.h"
+#include "platform/qt/reloj_qt.h"
 #include "platform/ventanas/anunciador_ventana.h"
 #include "store/almacen_datos.h"
 #include "web/controles_web.h"
@@ -32,9 +32,6 @@ class InterfazDiferida final : public InterfazUsuario {
  public:
   void Fijar(InterfazUsuario* destino) { destino_ = destino; }
   bool Iniciando = true;
-  void ProcesarEventos() override {
-    if (destino_) destino_->ProcesarEventos();
-  }
   bool VentanaVisible() const override {
     return Iniciando || (destino_ && destino_->VentanaVisible());
   }
@@ -77,7 +74,7 @@ class InstalacionPravik {
   ControlesConsola controlesConsola_;
   ControlesWeb controlesWeb_;
   LineaSerieQt linea0_, linea1_;
-  RelojSistema reloj_;
+  RelojQt reloj_;
   ProcesosQt procesos_;
   ClienteHttpCurl http_;
   BaseDatosQt conexion_, conexionAccess_;

@@ -84,7 +84,6 @@ void TamanoBase::RevisarTamanoBase() {
     ~Reanudar() { habilitado = true; }
   } reanudar{c_.controlesAdquisicion.Timer1Habilitado};
   c_.controlesAdquisicion.Timer1Habilitado = false;
-  c_.reloj.Dormir(std::chrono::milliseconds(1000));
   Reducir();
   const double despues = TamanoLog();
   texto[1] = TextoMegas(log) + " -> " + TextoMegas(despues) + "Mb de 160Mb";

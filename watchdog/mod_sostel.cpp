@@ -6,10 +6,11 @@
 
 namespace zunel {
 
-ModSostel::ModSostel(Ventanas& ventanas, Procesos& procesos, std::filesystem::path carpeta,
-                     std::chrono::seconds limiteCiclo)
+ModSostel::ModSostel(Ventanas& ventanas, Procesos& procesos, Reloj& reloj,
+                     std::filesystem::path carpeta, std::chrono::seconds limiteCiclo)
     : ventanas_(ventanas),
       procesos_(procesos),
+      reloj_(reloj),
       carpeta_(std::move(carpeta)),
       programa_(carpeta_ / kProgramaZunel),
       limiteCiclo_(limiteCiclo) {}
@@ -17,7 +18,7 @@ ModSostel::ModSostel(Ventanas& ventanas, Procesos& procesos, std::filesystem::pa
 bool ModSostel::TerminarSiColgado() {
   const auto canal = LeerCanal(carpeta_);
   if (!canal || canal->lectura != EstadoLectura::Leyendo || canal->pid <= 0) return false;
-  const auto sinCiclo = std::chrono::steady_clock::now() - canal->ultimoCiclo;
+  const auto sinCiclo = reloj_.Ahora() - canal->ultimoCiclo;
   if (sinCiclo <= limiteCiclo_) return false;
   colgado_ =
       PravikColgado{canal->pid, std::chrono::duration_cast<std::chrono::seconds>(sinCiclo), false};

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/procesos.h"
+#include "platform/reloj.h"
 #include "platform/ventanas/ventanas.h"
 
 namespace zunel {
@@ -37,7 +38,8 @@ struct PravikColgado {
 class ModSostel {
  public:
   // carpeta: the folder that holds the watchdog, and pravik beside it with its window channel.
-  ModSostel(Ventanas& ventanas, Procesos& procesos, std::filesystem::path carpeta,
+  // reloj: the monotonic time the hang limit is measured in, the one of the channel's cycles.
+  ModSostel(Ventanas& ventanas, Procesos& procesos, Reloj& reloj, std::filesystem::path carpeta,
             std::chrono::seconds limiteCiclo = kLimiteCiclo);
 
   // One check; a failed start shows the notice, and nothing in the check hides it again. A hung
@@ -55,6 +57,7 @@ class ModSostel {
 
   Ventanas& ventanas_;
   Procesos& procesos_;
+  Reloj& reloj_;
   std::filesystem::path carpeta_;
   std::filesystem::path programa_;
   std::chrono::seconds limiteCiclo_;

@@ -7,7 +7,7 @@ namespace zunel {
 
 Sostel::Sostel(Ventanas& ventanas, Procesos& procesos, const std::filesystem::path& carpeta,
                std::chrono::milliseconds intervalo, std::chrono::seconds limiteCiclo)
-    : modulo_(ventanas, procesos, carpeta, limiteCiclo),
+    : modulo_(ventanas, procesos, reloj_, carpeta, limiteCiclo),
       instancia_(QString::fromStdString((carpeta / "sostel.lock").string())) {
   timer1_.setInterval(intervalo);
   QObject::connect(&timer1_, &QTimer::timeout, &timer1_, [this] { Tick(); });

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/qt/reloj_qt.h"
 #include "watchdog/form_sostel.h"
 #include "watchdog/mod_sostel.h"
 
@@ -36,6 +37,7 @@ class Sostel {
  private:
   void Tick();
 
+  RelojQt reloj_;
   ModSostel modulo_;
   FormSostel form_;
   QLockFile instancia_;

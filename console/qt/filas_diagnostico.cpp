@@ -51,12 +51,14 @@ QStringList CabecerasModulos() {
           "Respuesta media (ms)",
           "Respuesta maxima (ms)",
           "Ultima buena",
-          "Ultimo valor"};
+          "Ultimo valor",
+          "Estado"};
 }
 
 QStringList CabecerasLineas() {
-  return {"Linea",   "Puerto",      "Abierta",     "Transacciones/s",
-          "Bytes/s", "Ocupada (%)", "Reaperturas", "Ultimo error de apertura"};
+  return {"Linea",         "Puerto",      "Abierta",     "Transacciones/s",
+          "Bytes/s",       "Ocupada (%)", "Reaperturas", "Ultimo error de apertura",
+          "Bytes de ruido"};
 }
 
 QStringList CabecerasTramas() {
@@ -97,6 +99,8 @@ FilasTabla FilasModulos(const DiagnosticoLineas& d, Reloj::Instante ahora,
         medida ? Ms(m.tiempoMaximoUs) : Celda{"", -1},
         buena,
         m.hayValor ? Numero(m.ultimoValor) : Celda{"", -100000},
+        // Left out of the cycles after failing cycle after cycle (espera_modulo_caido).
+        Texto(m.enEspera ? "en espera" : ""),
     });
   }
   return filas;
@@ -116,6 +120,7 @@ FilasTabla FilasLineas(MotorAdquisicion& motor, Reloj::Instante ahora) {
         Decimal(100 * carga.ocupacion, 0),
         Numero(l.reaperturas),
         Texto(QString::fromStdString(l.ultimoErrorApertura)),
+        Numero(static_cast<qlonglong>(l.bytesRuido)),
     });
   }
   return filas;

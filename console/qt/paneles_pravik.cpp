@@ -101,6 +101,13 @@ QWidget* VentanaPravik::CrearFrame6() {
   opciones->addWidget(
       Casilla("chkLecturaAgrupada", "Lectura agrupada (valor y estado)", c_.chkLecturaAgrupada), 5,
       0);
+  // espera_modulo_caido: 0 polls a dead module every cycle.
+  auto* espera = new QHBoxLayout;
+  espera->addWidget(Rotulo("Esperar"));
+  espera->addWidget(Ancho(CajaTexto("txtEsperaModulo", c_.txtEsperaModulo), 50));
+  espera->addWidget(Rotulo("ciclos antes de reintentar un modulo caido"));
+  espera->addStretch(1);
+  opciones->addLayout(espera, 6, 0, 1, 3);
 
   opciones->addWidget(
       Casilla("chkAvisarCada", "Avisar cada desconexion", c_.chkAvisarCada, Opcion::chkAvisarCada),

@@ -31,7 +31,16 @@ QSerialPort::StopBits AParadaQt(int bits) {
 
 }  // namespace
 
-LineaSerieQt::LineaSerieQt() = default;
+LineaSerieQt::LineaSerieQt() {
+  QObject::connect(&puerto_, &QSerialPort::readyRead, [this] {
+    if (aviso_) aviso_();
+  });
+  QObject::connect(&puerto_, &QSerialPort::errorOccurred, [this](QSerialPort::SerialPortError e) {
+    if (e == QSerialPort::NoError) return;
+    VerificarError();
+    if (aviso_) aviso_();
+  });
+}
 LineaSerieQt::~LineaSerieQt() {
   Cerrar();
 }
@@ -104,30 +113,17 @@ bool LineaSerieQt::Escribir(std::span<const uint8_t> bytes) {
     VerificarError();
     return false;
   }
-  // Returns once the driver has the bytes; the wire time is the slave's to wait out.
-  bool ok = puerto_.waitForBytesWritten(1000);
+  // As much as the driver takes now; any rest goes out from the event loop.
+  puerto_.flush();
   VerificarError();
-  return ok && puerto_.isOpen();
+  return puerto_.isOpen();
 }
 
-void LineaSerieQt::Leer(std::vector<uint8_t>& destino, size_t total,
-                        std::chrono::microseconds espera) {
-  using namespace std::chrono;
-  const auto limite = steady_clock::now() + espera;
-  while (puerto_.isOpen() && destino.size() < total) {
-    // waitForReadyRead only wakes for bytes that arrive after the call.
-    if (puerto_.bytesAvailable() > 0) {
-      QByteArray llegados = puerto_.read(static_cast<qint64>(total - destino.size()));
-      destino.insert(destino.end(), llegados.begin(), llegados.end());
-      continue;
-    }
-    auto resta = duration_cast<milliseconds>(limite - steady_clock::now() + microseconds(999));
-    if (steady_clock::now() >= limite || resta.count() <= 0) break;
-    if (!puerto_.waitForReadyRead(static_cast<int>(resta.count()))) {
-      VerificarError();
-      if (puerto_.bytesAvailable() == 0 && steady_clock::now() >= limite) break;
-    }
-  }
+void LineaSerieQt::LeerDisponible(std::vector<uint8_t>& destino) {
+  if (!puerto_.isOpen()) return;
+  const QByteArray llegados = puerto_.readAll();
+  destino.insert(destino.end(), llegados.begin(), llegados.end());
+  VerificarError();
 }
 
 ConfigSerie LineaSerieQt::Config() const {

@@ -16,7 +16,8 @@ class LineaSerieQt final : public LineaSerie {
   bool EstaAbierta() const override;
   size_t DescartarEntrada(std::vector<uint8_t>& descartados) override;
   bool Escribir(std::span<const uint8_t> bytes) override;
-  void Leer(std::vector<uint8_t>& destino, size_t total, std::chrono::microseconds espera) override;
+  void LeerDisponible(std::vector<uint8_t>& destino) override;
+  void AlRecibir(std::function<void()> aviso) override { aviso_ = std::move(aviso); }
   ConfigSerie Config() const override;
   std::string ErrorApertura() const override { return errorApertura_; }
   bool ActivarRs485(std::string& razon) override;
@@ -27,6 +28,7 @@ class LineaSerieQt final : public LineaSerie {
   QSerialPort puerto_;
   ConfigSerie config_;
   std::string errorApertura_;
+  std::function<void()> aviso_;
 };
 
 }  // namespace zunel

@@ -3,6 +3,7 @@
 
 #include "tests/support/contar.h"
 #include "tests/support/planta_en_linea.h"
+#include "tests/support/sincrono.h"
 
 namespace zunel {
 namespace {
@@ -28,13 +29,13 @@ TEST_F(Ciclo, HoldsTheLastGoodValueForTenFailures) {
   motor.estado.NoGeneraCRC = true;
   planta.AgregarAnalogico(0, 5, 215);
   AgregarPunto(5, 3);
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   ASSERT_EQ(motor.tabla.Lecturas[0].Valor, 215);
 
   planta.FijarFalla(0, 5, Falla::Silencio);
   std::vector<int16_t> valores;
   for (int ciclo = 0; ciclo < 12; ++ciclo) {
-    motor.ciclo.CicloLectura();
+    prueba::CorrerCiclo(motor);
     valores.push_back(motor.tabla.Lecturas[0].Valor);
   }
   std::vector<int16_t> esperados(10, 215);
@@ -46,7 +47,7 @@ TEST_F(Ciclo, HoldsTheLastGoodValueForTenFailures) {
   EXPECT_EQ(motor.estado.Reconexiones, 2);
 
   planta.FijarFalla(0, 5, Falla::Ninguna);
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   EXPECT_EQ(motor.tabla.Lecturas[0].Errores, 0);
 }
 
@@ -72,7 +73,7 @@ TEST_F(Ciclo, ScalesByTheFirstMatchingName) {
     AgregarPunto(direccion++, 3, c.nombre);
   }
   AgregarPunto(direccion, 3, "CAMARA 1 PRESION");  // no slave: -555 is never scaled
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   for (size_t i = 0; i < std::size(casos); ++i) {
     SCOPED_TRACE(casos[i].nombre + std::string(" ") + std::to_string(casos[i].leido));
     EXPECT_EQ(motor.tabla.Lecturas[i].Valor, casos[i].esperado);
@@ -81,7 +82,7 @@ TEST_F(Ciclo, ScalesByTheFirstMatchingName) {
 }
 
 TEST_F(Ciclo, AnEmptyTableIsAnAllFailedCycle) {
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   EXPECT_EQ(Contar("No me pude conectar.. reconectando otra vez "), 1);
   EXPECT_EQ(motor.estado.Reconexiones, 1);
   EXPECT_EQ(ui.icono, (carpeta / "conexion.ico").string());
@@ -95,11 +96,11 @@ TEST_F(Ciclo, AnEmptyTableIsAnAllFailedCycle) {
 
 TEST_F(Ciclo, TheTwentyFirstAllFailedCycleRestartsTheDevice) {
   motor.controles.chkDevCon = true;
-  for (int i = 0; i < 20; ++i) motor.ciclo.CicloLectura();
+  for (int i = 0; i < 20; ++i) prueba::CorrerCiclo(motor);
   EXPECT_TRUE(procesos.iniciados.empty());
   EXPECT_EQ(motor.estado.Reconexiones, 20);
 
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   ASSERT_EQ(procesos.iniciados.size(), 1u);
   EXPECT_EQ(procesos.iniciados[0].first, (carpeta / "devcon").string());
   EXPECT_EQ(procesos.iniciados[0].second, (std::vector<std::string>{"restart", "ACPI\\PNP0501"}));
@@ -107,7 +108,7 @@ TEST_F(Ciclo, TheTwentyFirstAllFailedCycleRestartsTheDevice) {
   EXPECT_EQ(Contar("Reconectando DEVCON "), 1);
 
   motor.controles.chkDevCon = false;
-  for (int i = 0; i < 21; ++i) motor.ciclo.CicloLectura();
+  for (int i = 0; i < 21; ++i) prueba::CorrerCiclo(motor);
   EXPECT_EQ(procesos.iniciados.size(), 1u);
   EXPECT_EQ(motor.estado.Reconexiones, 0);
 }
@@ -117,7 +118,7 @@ TEST_F(Ciclo, FirstPointFailingReopensItsLine) {
   AgregarPunto(260, 3);  // nobody at slave 10 of line 1
   AgregarPunto(5, 3);
   linea1.Cerrar();
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   EXPECT_TRUE(linea1.EstaAbierta());
   EXPECT_EQ(motor.tabla.Lecturas[1].Valor, 100);
   EXPECT_EQ(ui.icono, (carpeta / "ok.ico").string());
@@ -146,7 +147,7 @@ class CicloDosLineas : public Ciclo {
   int CiclosHastaLeerLaLinea1(int maximo) {
     for (int ciclo = 1; ciclo <= maximo; ++ciclo) {
       const int pedidos = planta.Pedidos(0, 1);
-      motor.ciclo.CicloLectura();
+      prueba::CorrerCiclo(motor);
       EXPECT_TRUE(LineaLeida(0)) << "cycle " << ciclo;
       EXPECT_GT(planta.Pedidos(0, 1), pedidos) << "cycle " << ciclo;
       if (LineaLeida(1)) return ciclo;
@@ -156,7 +157,7 @@ class CicloDosLineas : public Ciclo {
 };
 
 TEST_F(CicloDosLineas, ALineWhoseModulesLosePowerIsReadAgainWhenTheyReturn) {
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   ASSERT_TRUE(LineaLeida(0) && LineaLeida(1));
   Silenciar(1, Falla::Silencio);
   EXPECT_EQ(CiclosHastaLeerLaLinea1(3), 4);
@@ -166,7 +167,7 @@ TEST_F(CicloDosLineas, ALineWhoseModulesLosePowerIsReadAgainWhenTheyReturn) {
 }
 
 TEST_F(CicloDosLineas, AReplugggedAdapterIsOpenedAgain) {
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   ASSERT_TRUE(LineaLeida(0) && LineaLeida(1));
   ASSERT_TRUE(simulador.Reconectar(1)) << simulador.Error();
   const int pedidos = planta.Pedidos(1, 1);
@@ -185,7 +186,7 @@ TEST_F(Ciclo, ShowsStatisticsAndTheTemperatureLine) {
   AgregarPunto(3, 3);
   AgregarPunto(4, 257);
   AgregarPunto(9, 1);
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   const auto& t = motor.controles.TextTiempo;
   EXPECT_NE(t.find(" (seg). ---   Velocidad :"), std::string::npos) << t;
   EXPECT_NE(t.find(" (SensoresxSeg). ---   Lectura :4 de 5"), std::string::npos) << t;
@@ -197,7 +198,7 @@ TEST_F(Ciclo, ShowsStatisticsAndTheTemperatureLine) {
   EXPECT_EQ(Contar("Ok "), 0);  // the statistics line needs the log file
 
   ASSERT_TRUE(motor.registro.AbrirArchivoLog());
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   EXPECT_EQ(Contar("Ok "), 1);
   EXPECT_NE(carpeta.Leer("zunel.log").find(" (SensoresxSeg). ---   Lectura :4 de 5\r\n"),
             std::string::npos);
@@ -206,7 +207,7 @@ TEST_F(Ciclo, ShowsStatisticsAndTheTemperatureLine) {
 TEST_F(Ciclo, ACycleAcrossMidnightReportsOneSecond) {
   reloj.hora = FechaHora{2026, 12, 17, 23, 59, 59, 900};
   reloj.alLeerHora = [](FechaHora& h) { h = FechaHora{2026, 12, 18, 0, 0, 0, 300}; };
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   EXPECT_EQ(motor.controles.TextTiempo.substr(0, 23), "1 (seg). ---   Velocida");
   EXPECT_NE(motor.controles.TextTiempo.find("Velocidad :0 (SensoresxSeg)"), std::string::npos);
 }
@@ -215,80 +216,10 @@ TEST_F(Ciclo, NothingIsShownWhileTheWindowIsInTheTray) {
   planta.AgregarAnalogico(0, 1, 215);
   AgregarPunto(1, 3);
   ui.visible = false;
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   EXPECT_EQ(motor.tabla.Lecturas[0].Valor, 215);
   EXPECT_TRUE(motor.controles.TextTiempo.empty());
   EXPECT_TRUE(motor.controles.TextDebug.empty());
-}
-
-TEST_F(Ciclo, TheTickRunsCycleMaintenanceDateAndQueueInOrder) {
-  planta.AgregarAnalogico(0, 1, 215);
-  AgregarPunto(1, 3);
-  int dentro = 0;
-  ui.alProcesar = [&] {
-    // A tick arriving while the cycle waits for a reply.
-    if (motor.estado.CicloEnCurso && dentro++ == 0) motor.ciclo.TickTimer1();
-  };
-  motor.ciclo.TickTimer1();
-  EXPECT_EQ(pasos.guardados, 1);       // one cycle only
-  EXPECT_EQ(pasos.mantenimientos, 1);  // first tick after start-up
-  EXPECT_EQ(pasos.escrituras, 2);      // the nested tick ran the queue, then the tick itself
-  ASSERT_EQ(pasos.fechas.size(), 1u);
-  EXPECT_EQ(pasos.fechas[0].hora, 9);
-  EXPECT_EQ(reloj.esperas.back(), std::chrono::milliseconds(1000));
-  EXPECT_EQ(motor.estado.MesRevisado, 12);
-
-  ui.alProcesar = nullptr;
-  motor.ciclo.TickTimer1();
-  EXPECT_EQ(pasos.mantenimientos, 1);  // same month
-
-  motor.estado.ValorFalsoDesde = 0;
-  size_t fechas = pasos.fechas.size();
-  motor.ciclo.TickTimer1();
-  EXPECT_EQ(pasos.fechas.size(), fechas);
-
-  motor.estado.EscrituraEnCurso = true;
-  int guardados = pasos.guardados, escrituras = pasos.escrituras;
-  motor.ciclo.TickTimer1();
-  EXPECT_EQ(pasos.guardados, guardados);
-  EXPECT_EQ(pasos.escrituras, escrituras);
-}
-
-TEST_F(Ciclo, TheEndingCutsTheCycleAtItsNextStepAndSkipsItsPass) {
-  for (uint8_t a = 1; a <= 4; ++a) {
-    planta.AgregarAnalogico(0, a, static_cast<int16_t>(100 + a));
-    AgregarPunto(a, 1);
-  }
-  motor.ciclo.TickTimer1();
-  ASSERT_EQ(pasos.guardados, 1);
-  const int escrituras = pasos.escrituras;
-  const size_t fechas = pasos.fechas.size(), esperas = reloj.esperas.size();
-  for (uint8_t a = 1; a <= 4; ++a) planta.FijarRegistro(0, a, 256, 200);
-  planta.OlvidarTramas();
-
-  // The window is closed while the first point's first reply is handed over.
-  ui.alProcesar = [&] {
-    if (motor.estado.CicloEnCurso) motor.estado.Cerrando = true;
-  };
-  motor.ciclo.TickTimer1();
-  // One request went out; nothing after it: no retry, no status, no other point.
-  EXPECT_EQ(planta.Pedidos(0, 1), 1);
-  for (uint8_t a = 2; a <= 4; ++a) EXPECT_EQ(planta.Pedidos(0, a), 0) << int(a);
-  // The points it never reached keep what they had, untouched by a pass that does not run.
-  EXPECT_EQ(pasos.guardados, 1);
-  for (int i = 1; i < 4; ++i) {
-    EXPECT_EQ(motor.tabla.Lecturas[i].Valor, 101 + i);
-    EXPECT_EQ(motor.tabla.Lecturas[i].Errores, 0);
-  }
-  // Neither the date post with its pause nor the queue follows, nor any later tick.
-  EXPECT_EQ(pasos.fechas.size(), fechas);
-  EXPECT_EQ(pasos.escrituras, escrituras);
-  for (size_t i = esperas; i < reloj.esperas.size(); ++i)
-    EXPECT_LT(reloj.esperas[i], std::chrono::milliseconds(10));  // only the line's silence
-  EXPECT_EQ(Contar("No me pude conectar"), 0);
-  motor.ciclo.TickTimer1();
-  EXPECT_EQ(pasos.guardados, 1);
-  EXPECT_EQ(pasos.escrituras, escrituras);
 }
 
 }  // namespace

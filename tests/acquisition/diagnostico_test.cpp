@@ -1,10 +1,9 @@
 // The diagnostics counters and the frame monitor against simulated slaves over real ptys.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "tests/support/contar.h"
 #include "tests/support/planta_en_linea.h"
+#include "tests/support/sincrono.h"
 
 namespace zunel {
 namespace {
@@ -41,8 +40,8 @@ class Diagnostico : public prueba::PlantaEnLinea {
 };
 
 TEST_F(Diagnostico, EachFaultMovesItsOwnCounter) {
-  // A late reply is found by the flush before the next request on the line: here module 6's,
-  // a while later. It is counted on module 5, whose reply it is (7 bytes).
+  // A late reply is counted on module 5, whose reply it is (7 bytes), when it comes; only then
+  // is module 6 read.
   struct Caso {
     Falla falla;
     Conteo modulo5;
@@ -63,10 +62,11 @@ TEST_F(Diagnostico, EachFaultMovesItsOwnCounter) {
     SCOPED_TRACE(static_cast<int>(c.falla));
     diag.Reiniciar();
     planta.FijarFalla(0, 5, c.falla, 1);
-    motor.maestro.LeerRegistro(5, 256, 1, respuesta);
-    std::this_thread::sleep_for(300ms);  // past the latest reply
-    EXPECT_EQ(motor.maestro.LeerRegistro(6, 256, 1, respuesta), 216);
+    prueba::LeerRegistro(motor.maestro, 5, 256, 1);
+    prueba::CorrerHasta([&] { return De(diag.Modulo(5)) == c.modulo5; }, 1s);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 6, 256, 1), 216);
     EXPECT_EQ(De(diag.Modulo(5)), c.modulo5);
+    EXPECT_EQ(diag.Linea(0).bytesRuido, 0u);
     EXPECT_EQ(diag.Modulo(5).codigoExcepcion, c.codigo);
     EXPECT_EQ(De(diag.Modulo(6)), (Conteo{1, 1, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(diag.Direcciones(), (std::vector<int32_t>{5, 6}));
@@ -79,7 +79,7 @@ TEST_F(Diagnostico, ALongerWindowTakesTheSlowReplyAndFindsNothingLate) {
   planta.AgregarAnalogico(0, 5, 215);
   planta.FijarFalla(0, 5, Falla::Lenta);
   motor.maestro.FijarVentanas(150ms, 170ms);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), 215);
   EXPECT_EQ(De(diag.Modulo(5)), (Conteo{3, 3, 0, 0, 0, 0, 0, 0}));
   // The reply time is the slave's delay, well past the 70 ms of the default window.
   EXPECT_GE(diag.Modulo(5).tiempoMaximoUs, 100000);
@@ -89,9 +89,9 @@ TEST_F(Diagnostico, ALongerWindowTakesTheSlowReplyAndFindsNothingLate) {
 TEST_F(Diagnostico, ModulesLinesAndPointsAreTracedWhereTheyHappen) {
   planta.AgregarAnalogico(1, 3, 99, 2);
   motor.estado.ValorFalsoDesde = 400;
-  EXPECT_EQ(motor.lector.LeerPunto(253, 1, 1), 99);
-  EXPECT_EQ(motor.lector.LeerPunto(253, 2, 1), -555);  // no digital register: exception 2
-  EXPECT_EQ(motor.lector.LeerPunto(420, 1, 1), 470);   // simulated: no line, no row
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 253, 1, 1), 99);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 253, 2, 1), -555);  // no digital register: exception 2
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 420, 1, 1), 470);   // simulated: no line, no row
   const DiagnosticoModulo& m = diag.Modulo(253);
   EXPECT_EQ(diag.Direcciones(), (std::vector<int32_t>{253}));
   EXPECT_EQ(m.linea, 1);
@@ -137,17 +137,17 @@ TEST_F(Diagnostico, ModulesLinesAndPointsAreTracedWhereTheyHappen) {
 TEST_F(Diagnostico, TheMonitorNotesEveryFrameWithItsVerdict) {
   planta.AgregarAnalogico(0, 5, 215);
   planta.AgregarAnalogico(0, 6, 216);
-  motor.maestro.LeerRegistro(5, 256, 1, respuesta);
+  prueba::LeerRegistro(motor.maestro, 5, 256, 1);
   EXPECT_EQ(diag.monitor.Cantidad(), 0u);  // off by default
 
   diag.monitor.Activar(true);
   for (Falla f : {Falla::Ninguna, Falla::CrcMalo, Falla::Excepcion, Falla::OtraDireccion,
                   Falla::Silencio, Falla::Tarde}) {
     planta.FijarFalla(0, 5, f, 1);
-    motor.maestro.LeerRegistro(5, 256, 1, respuesta);
+    prueba::LeerRegistro(motor.maestro, 5, 256, 1);
   }
-  std::this_thread::sleep_for(300ms);
-  motor.maestro.LeerRegistro(6, 256, 1, respuesta);
+  prueba::CorrerHasta([&] { return diag.Modulo(5).bytesTardios >= 7; }, 1s);
+  prueba::LeerRegistro(motor.maestro, 6, 256, 1);
   std::vector<std::string> vistos;
   for (size_t i = 0; i < diag.monitor.Cantidad(); ++i) {
     const Trama& t = diag.monitor.Ver(i);
@@ -197,42 +197,43 @@ TEST(MonitorTramas, KeepsTheLastFramesAndCostsNothingOff) {
   EXPECT_EQ(monitor.Cantidad(), 0u);
 }
 
-TEST(DiagnosticoLineas, TheLateReplyIsToldOnceAnHourPerModule) {
+TEST(DiagnosticoLineas, LateRepliesAndNoiseAreToldOnceAnHourEach) {
   prueba::InterfazFalsa ui;
   prueba::RelojPrueba reloj;
   std::string textDebug;
   RegistroEventos registro(ui, reloj, textDebug, "/nonexistent/zunel.log");
   DiagnosticoLineas diag(reloj, registro);
-  const std::vector<uint8_t> pedido{5, 3, 1, 0, 0, 1, 0x85, 0xB2}, tarde{5, 3, 2, 0, 1, 0, 0};
+  const std::vector<uint8_t> tarde{5, 3, 2, 0, 1, 0, 0};
   const auto t0 = reloj.Ahora();
-  auto Pedir = [&](int32_t direccion, std::chrono::minutes cuando) {
-    InformeTransaccion t;
-    t.linea = direccion > 250;
-    t.direccion = direccion;
-    t.pedido = pedido;
-    t.inicio = t.finPedido = t.ultimoByte = t.fin = t0 + cuando;
-    diag.Transaccion(t);
-  };
+  // Module 0 is noise: the line's, never a module's.
   struct Paso {
+    int linea;
     int32_t modulo;
     int minuto;
-    int avisos;  // of that module so far
-  } pasos[] = {{5, 0, 1}, {5, 30, 1}, {7, 31, 1}, {5, 59, 1}, {5, 61, 2}, {255, 62, 1}};
+    const char* texto;
+    int avisos;  // of that text so far
+  } pasos[] = {
+      {0, 5, 0, "Respuesta tardia del modulo 5: aumente", 1},
+      {0, 5, 30, "Respuesta tardia del modulo 5: aumente", 1},
+      {0, 7, 31, "Respuesta tardia del modulo 7: aumente", 1},
+      {0, 5, 59, "Respuesta tardia del modulo 5: aumente", 1},
+      {0, 5, 61, "Respuesta tardia del modulo 5: aumente", 2},
+      {1, 255, 62, "Respuesta tardia del modulo 255: aumente", 1},
+      {0, 0, 63, "Ruido en la linea 1: 7 bytes", 1},
+      {0, 0, 90, "Ruido en la linea 1: 7 bytes", 1},
+      {1, 0, 91, "Ruido en la linea 2: 7 bytes", 1},
+      {0, 0, 124, "Ruido en la linea 1: 7 bytes", 2},
+  };
   for (const auto& p : pasos) {
     SCOPED_TRACE(p.minuto);
-    Pedir(p.modulo, std::chrono::minutes(p.minuto));
-    diag.Tardios(p.modulo > 250, tarde, t0 + std::chrono::minutes(p.minuto));
-    EXPECT_EQ(prueba::Contar(textDebug, "Respuesta tardia del modulo " + std::to_string(p.modulo) +
-                                            ": aumente"),
-              p.avisos);
+    diag.Tardios(p.linea, p.modulo, tarde, t0 + std::chrono::minutes(p.minuto));
+    EXPECT_EQ(prueba::Contar(textDebug, p.texto), p.avisos);
   }
   EXPECT_EQ(diag.Modulo(5).bytesTardios, 4u * 7);
-
-  // Before any transaction on a line the bytes have no module to go to.
-  DiagnosticoLineas nuevo(reloj, registro);
-  nuevo.Tardios(0, tarde, t0);
-  EXPECT_EQ(nuevo.Linea(0).bytesTardiosSinDueno, 7u);
-  EXPECT_TRUE(nuevo.Direcciones().empty());
+  EXPECT_EQ(diag.Modulo(255).bytesTardios, 7u);
+  EXPECT_EQ(diag.Linea(0).bytesRuido, 3u * 7);
+  EXPECT_EQ(diag.Linea(1).bytesRuido, 7u);
+  EXPECT_EQ(diag.Modulo(0).bytesTardios, 0u);
 }
 
 }  // namespace

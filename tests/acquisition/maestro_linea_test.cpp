@@ -1,10 +1,11 @@
 // The Modbus master and the point reading against simulated slaves over real ptys.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <optional>
 
 #include "tests/support/contar.h"
 #include "tests/support/planta_en_linea.h"
+#include "tests/support/sincrono.h"
 #include "tests/support/tramas_prueba.h"
 
 namespace zunel {
@@ -18,9 +19,9 @@ class Maestro : public prueba::PlantaEnLinea {};
 TEST_F(Maestro, PutsTheRightFramesOnTheWire) {
   planta.AgregarAnalogico(0, 1, 215);
   planta.AgregarControlador(0, 7, 50, 20);
-  EXPECT_EQ(motor.maestro.LeerRegistro(1, 256, 1, respuesta), 215);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 1, 256, 1), 215);
   // Reply bytes 4 and 5 of the echo: the register's low byte and the count's high byte.
-  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, -1, respuesta), 0x6C00);
+  EXPECT_EQ(prueba::EscribirRegistro(motor.maestro, 7, 876, 1, -1), 0x6C00);
   auto tramas = planta.Tramas(0);
   ASSERT_EQ(tramas.size(), 2u);
   EXPECT_EQ(tramas[0], (Bytes{0x01, 0x03, 0x01, 0x00, 0x00, 0x01, 0x85, 0xF6}));
@@ -30,12 +31,12 @@ TEST_F(Maestro, PutsTheRightFramesOnTheWire) {
 
 TEST_F(Maestro, AddressesAbove250GoToTheSecondLine) {
   planta.AgregarAnalogico(1, 3, 99);
-  EXPECT_EQ(motor.maestro.LeerRegistro(253, 256, 1, respuesta), 99);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 253, 256, 1), 99);
   EXPECT_EQ(planta.Pedidos(1, 3), 1);
   EXPECT_TRUE(planta.Tramas(0).empty());
 
   planta.FijarFalla(1, 3, Falla::Silencio);
-  EXPECT_EQ(motor.maestro.LeerRegistro(253, 256, 1, respuesta), -555);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 253, 256, 1), -555);
   EXPECT_EQ(Avisos(), (std::vector<std::string>{"Lectura incorrecta Buffer no Corresponde 3"}));
 }
 
@@ -47,7 +48,7 @@ TEST_F(Maestro, SimulatedAddressesNeverTouchTheLine) {
   } casos[] = {{120, 256, 170}, {120, 257, 3030}, {120, 1280, 223}, {99, 256, 12}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.direccion * 10000 + c.registro);
-    EXPECT_EQ(motor.maestro.LeerRegistro(c.direccion, c.registro, 1, respuesta), c.valor);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, c.direccion, c.registro, 1), c.valor);
   }
   EXPECT_EQ(planta.Tramas(0).size(), 1u);
 }
@@ -69,19 +70,22 @@ TEST_F(Maestro, SlaveFaultsEndInTheBufferMessage) {
   for (const auto& c : casos) {
     SCOPED_TRACE(static_cast<int>(c.falla));
     planta.FijarFalla(0, 5, c.falla);
-    EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), c.valor);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), c.valor);
     auto avisos = Avisos();
     EXPECT_EQ(avisos, c.aviso ? std::vector<std::string>{c.aviso} : std::vector<std::string>{});
   }
 }
 
+// Its slave is asked nothing else until the late reply is in; then every read takes its own.
 TEST_F(Maestro, ALateReplyDoesNotSpoilTheNextTransaction) {
   planta.AgregarAnalogico(0, 5, 215, 2);
   planta.FijarFalla(0, 5, Falla::Tarde, 1);
-  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), -555);
-  // Let the late reply to register 256 land in the receive buffer.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(motor.maestro.LeerRegistro(5, 257, 1, respuesta), 2);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), -555);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 257, 1), 2);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), 215);
+  // The late reply is its module's, whole, and no noise.
+  EXPECT_EQ(motor.diagnostico.Modulo(5).bytesTardios, 7u);
+  EXPECT_EQ(motor.diagnostico.Linea(0).bytesRuido, 0u);
 }
 
 TEST_F(Maestro, OnlyAWholeCorrectFrameIsStored) {
@@ -99,49 +103,61 @@ TEST_F(Maestro, OnlyAWholeCorrectFrameIsStored) {
   for (const auto& c : casos) {
     SCOPED_TRACE(static_cast<int>(c.falla));
     planta.FijarFalla(0, 5, c.falla, 1);
-    EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), -555);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), -555);
     EXPECT_EQ(motor.maestro.UltimoResultado(), c.resultado);
     EXPECT_EQ(Avisos(), (std::vector<std::string>{"Lectura incorrecta Buffer no Corresponde 5"}));
     // What is left of the bad frame does not spoil the next reply.
-    EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 777);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), 777);
   }
 }
 
 TEST_F(Maestro, AWriteCountsOnlyWithAWholeEcho) {
   planta.AgregarControlador(0, 7, 50, 20);
   planta.FijarFalla(0, 7, Falla::CrcMalo, 1);
-  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, 30, respuesta), -555);
+  EXPECT_EQ(prueba::EscribirRegistro(motor.maestro, 7, 876, 1, 30), -555);
   EXPECT_EQ(motor.maestro.UltimoResultado(), ResultadoTransaccion::CrcIncorrecto);
-  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, 31, respuesta), 0x6C00);
+  EXPECT_EQ(prueba::EscribirRegistro(motor.maestro, 7, 876, 1, 31), 0x6C00);
   EXPECT_EQ(planta.Registro(0, 7, 876), 31);
 }
 
+// Slave 5's value reply comes past its window, inside the window of a read of slave 6 (the
+// wire carries it first): it is 5's late reply, and 6's own reply after it is still 6's.
 TEST_F(Maestro, AReplyToThePreviousRequestIsNotTakenForThisOne) {
-  // Value and status differ, so a status read that took the value's reply would show it.
   planta.AgregarAnalogico(0, 5, 215, 2);
+  planta.AgregarAnalogico(0, 6, 216);
   planta.FijarFalla(0, 5, Falla::Lenta, 1);
-  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), -555);
-  // The value's reply lands in this window, shaped like the status's: it must not count.
-  const int32_t estado = motor.maestro.LeerRegistro(5, 257, 1, respuesta);
-  EXPECT_TRUE(estado == -555 || estado == 2) << estado;
-  EXPECT_EQ(motor.maestro.LeerRegistro(5, 257, 1, respuesta), 2);
-  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), -555);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 6, 256, 1), 216);
+  EXPECT_EQ(motor.diagnostico.Modulo(5).bytesTardios, 7u);
+  EXPECT_EQ(motor.diagnostico.Modulo(6).bytesTardios, 0u);
+  // Slave 5 answered what it owed: its next reads are right at once.
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 257, 1), 2);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), 215);
 }
 
-// A slave always later than the window answers each request in the next one's window. Its
-// status reply must never be stored as the value: the low bits of 216 pass the status test,
-// so a reading shifted by one would come out as 2 (0.2 degrees), a wrong value stored as good.
+// A slave always later than the window answers each request after its window. Its status
+// reply must never be stored as the value: the low bits of 216 pass the status test, so a
+// reading shifted by one would come out as 2 (0.2 degrees), a wrong value stored as good. A
+// retry may take the late reply to the earlier copy of the same read: that is still 216.
 TEST_F(Maestro, ASlaveAlwaysLaterThanTheWindowReadsAsAFailureNeverAsAShiftedValue) {
   for (Falla lenta : {Falla::Lenta, Falla::Tarde}) {
     SCOPED_TRACE(static_cast<int>(lenta));
     planta.AgregarAnalogico(0, 5, 216, 2);
     planta.FijarFalla(0, 5, lenta);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), -555) << i;
-    // Once it answers in time again, its readings are right from the first one.
+    for (int i = 0; i < 4; ++i) {
+      const int32_t v = prueba::LeerPunto(motor.lector, 5, 1, 1);
+      EXPECT_TRUE(v == -555 || v == 216) << i << ": " << v;
+    }
+    // Once it answers in time again, the replies it still owed free it within a few readings,
+    // and none of them is taken for another register's.
     planta.FijarFalla(0, 5, Falla::Ninguna);
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // past the last late reply
-    EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 216);
-    EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 216);
+    int32_t v = kSinLectura;
+    for (int i = 0; i < 3 && v != 216; ++i) {
+      v = prueba::LeerPunto(motor.lector, 5, 1, 1);
+      EXPECT_TRUE(v == -555 || v == 216) << v;
+    }
+    EXPECT_EQ(v, 216);
+    EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 1, 1), 216);
     Avisos();
   }
   // The operator is told what to change (once an hour per module).
@@ -150,18 +166,21 @@ TEST_F(Maestro, ASlaveAlwaysLaterThanTheWindowReadsAsAFailureNeverAsAShiftedValu
             1);
 }
 
-TEST_F(Maestro, WindowEventsRunOnlyAfterTheReplyIsIn) {
+// The window goes on during a read; a write it asks meanwhile, as the write-back queue would,
+// waits for the read's end instead of cutting into it.
+TEST_F(Maestro, AWriteAskedDuringAReadGoesOutAfterItsReply) {
   planta.AgregarAnalogico(0, 5, 215);
   planta.AgregarControlador(0, 7, 50, 20);
-  int anidadas = 0;
-  std::vector<uint8_t> otra;
-  ui.alProcesar = [&] {
-    // A nested tick writing on the same line, as the write-back queue would.
-    if (anidadas++ == 0) {
-      EXPECT_EQ(motor.maestro.EscribirRegistro(7, 769, 1, 42, otra), 0x0100);
-    }
-  };
-  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
+  std::optional<int32_t> leido, eco;
+  motor.maestro.Leer(5, 256, 1, [&](std::span<const int32_t> v, bool) { leido = v[0]; });
+  ASSERT_TRUE(prueba::CorrerHasta(
+      [&] { return motor.maestro.Linea(0).EstadoActual() == LineaModbus::Estado::Esperando; }));
+  motor.maestro.Escribir(7, 769, 1, 42, [&](int32_t e) { eco = e; });
+  EXPECT_EQ(motor.maestro.Linea(0).EnCola(), 1u);
+  EXPECT_FALSE(eco.has_value());  // never inside the call
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return leido && eco; }));
+  EXPECT_EQ(*leido, 215);
+  EXPECT_EQ(*eco, 0x0100);
   EXPECT_EQ(planta.Registro(0, 7, 769), 42);
   auto tramas = planta.Tramas(0);
   ASSERT_EQ(tramas.size(), 2u);
@@ -172,14 +191,14 @@ TEST_F(Maestro, WindowEventsRunOnlyAfterTheReplyIsIn) {
 TEST_F(Maestro, AWriteThatIsNotEchoedGivesTheSentinel) {
   planta.AgregarControlador(0, 7, 50, 20);
   planta.FijarFalla(0, 7, Falla::Excepcion);
-  EXPECT_EQ(motor.maestro.EscribirRegistro(7, 876, 1, 5, respuesta), -555);
-  EXPECT_EQ(motor.maestro.EscribirRegistro(9, 876, 1, 5, respuesta), -555);  // nobody there
+  EXPECT_EQ(prueba::EscribirRegistro(motor.maestro, 7, 876, 1, 5), -555);
+  EXPECT_EQ(prueba::EscribirRegistro(motor.maestro, 9, 876, 1, 5), -555);  // nobody there
   EXPECT_TRUE(Avisos().empty());
 }
 
 TEST_F(Maestro, AClosedLineFailsAtOnce) {
   linea0.Cerrar();
-  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), -555);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), -555);
   EXPECT_EQ(motor.maestro.UltimoResultado(), ResultadoTransaccion::LineaCerrada);
   EXPECT_EQ(Avisos(), (std::vector<std::string>{"Lectura incorrecta Buffer no Corresponde 5"}));
 }
@@ -221,17 +240,6 @@ TEST_F(LecturaPorTipo, RetryRulesByType) {
        215,
        4,
        {"Lectura CRC incorrecta 5 = 215"}},
-      {"analog silent",
-       1,
-       215,
-       0,
-       Falla::Silencio,
-       -1,
-       -555,
-       4,
-       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura incorrecta Buffer no Corresponde 5",
-        "Lectura error o fuera de escala 5 = -555", "Lectura incorrecta Buffer no Corresponde 5",
-        "Lectura incorrecta Buffer no Corresponde 5"}},
       {"code 0 reads like code 1", 0, 215, 1, Falla::Ninguna, 0, 215, 2, {}},
       {"code 100 reads like code 1", 100, 215, 1, Falla::Ninguna, 0, 215, 2, {}},
       {"digital failing twice",
@@ -256,6 +264,18 @@ TEST_F(LecturaPorTipo, RetryRulesByType) {
        {"Lectura incorrecta Buffer no Corresponde 5",
         "Lectura incorrecta modulo digital 255 = -555"}},
       {"analog without status", 3, 1999, 3, Falla::Ninguna, 0, 1999, 1, {}},
+      // Last on its line: the slave owes its replies for a while after, and a read of another
+      // register would fail meanwhile. A failed value asks no status: it may still be coming.
+      {"analog silent",
+       1,
+       215,
+       0,
+       Falla::Silencio,
+       -1,
+       -555,
+       2,
+       {"Lectura incorrecta Buffer no Corresponde 5", "Lectura error o fuera de escala 5 = -555",
+        "Lectura incorrecta Buffer no Corresponde 5"}},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -267,7 +287,7 @@ TEST_F(LecturaPorTipo, RetryRulesByType) {
       planta.AgregarDigital(1, 5, c.valor);
     planta.FijarFalla(linea, 5, c.falla, c.veces);
     planta.OlvidarTramas();
-    EXPECT_EQ(motor.lector.LeerPunto(linea == 0 ? 5 : 255, c.tipo, 1), c.esperado);
+    EXPECT_EQ(prueba::LeerPunto(motor.lector, linea == 0 ? 5 : 255, c.tipo, 1), c.esperado);
     EXPECT_EQ(planta.Pedidos(linea, 5), c.transacciones);
     EXPECT_EQ(Avisos(), c.avisos);
     planta.FijarFalla(linea, 5, Falla::Ninguna);
@@ -332,7 +352,7 @@ TEST_F(LecturaPorTipo, AGroupedReadingJudgesBothValuesAsIfReadApart) {
     planta.AgregarAnalogico(0, 5, c.valor, c.estado);
     planta.FijarFalla(0, 5, c.falla, c.veces);
     planta.OlvidarTramas();
-    EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), c.esperado);
+    EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 1, 1), c.esperado);
     EXPECT_EQ(planta.Pedidos(0, 5), c.transacciones);
     for (const auto& trama : planta.Tramas(0)) EXPECT_EQ(trama, prueba::ConCrc({5, 3, 1, 0, 0, 2}));
     EXPECT_EQ(Avisos(), c.avisos);
@@ -342,13 +362,13 @@ TEST_F(LecturaPorTipo, AGroupedReadingJudgesBothValuesAsIfReadApart) {
 
   planta.AgregarAnalogico(0, 1, 215);
   planta.OlvidarTramas();
-  EXPECT_EQ(motor.lector.LeerPunto(1, 1, 1), 215);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 1, 1, 1), 215);
   EXPECT_EQ(planta.Tramas(0),
             (std::vector<Bytes>{{0x01, 0x03, 0x01, 0x00, 0x00, 0x02, 0xC5, 0xF7}}));
   // Simulated points answer both registers as they would apart.
   motor.estado.ValorFalsoDesde = 100;
-  EXPECT_EQ(motor.lector.LeerPunto(120, 1, 1), 170);
-  EXPECT_EQ(motor.lector.LeerPunto(120, 3, 1), 170);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 120, 1, 1), 170);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 120, 3, 1), 170);
 }
 
 // A module that serves one register at a time is told once and read in two requests until the
@@ -363,31 +383,31 @@ TEST_F(LecturaPorTipo, AModuleThatRefusesTheRunIsReadApartFromThenOn) {
   const Bytes agrupada = prueba::ConCrc({5, 3, 1, 0, 0, 2}),
               valor = prueba::ConCrc({5, 3, 1, 0, 0, 1}),
               estado = prueba::ConCrc({5, 3, 1, 1, 0, 1});
-  EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 215);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 1, 1), 215);
   EXPECT_EQ(planta.Tramas(0), (std::vector<Bytes>{agrupada, valor, estado}));
-  EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 215);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 1, 1), 215);
   EXPECT_EQ(planta.Tramas(0), (std::vector<Bytes>{agrupada, valor, estado, valor, estado}));
-  EXPECT_EQ(motor.lector.LeerPunto(256, 1, 1), 180);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 256, 1, 1), 180);
   EXPECT_EQ(Avisos(), std::vector<std::string>{});
   EXPECT_EQ(prueba::Contar(motor.controles.TextDebug, "Modulo 5 no admite lectura agrupada"), 1);
   EXPECT_EQ(prueba::Contar(motor.controles.TextDebug, "Modulo 256 no admite lectura agrupada"), 1);
 
   planta.OlvidarTramas();
   motor.lector.FijarLecturaAgrupada(true);
-  EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 215);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 1, 1), 215);
   EXPECT_EQ(planta.Tramas(0), (std::vector<Bytes>{agrupada, valor, estado}));
   EXPECT_EQ(prueba::Contar(motor.controles.TextDebug, "Modulo 5 no admite lectura agrupada"), 2);
 
   planta.OlvidarTramas();
   motor.lector.FijarLecturaAgrupada(false);
-  EXPECT_EQ(motor.lector.LeerPunto(5, 1, 1), 215);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 1, 1), 215);
   EXPECT_EQ(planta.Tramas(0), (std::vector<Bytes>{valor, estado}));
 }
 
 TEST_F(LecturaPorTipo, CodesAbove100ReadTheirOwnRegister) {
   planta.AgregarControlador(0, 7, 50, 20);
   planta.FijarRegistro(0, 7, 101, 77);
-  EXPECT_EQ(motor.lector.LeerPunto(7, 101, 1), 77);
+  EXPECT_EQ(prueba::LeerPunto(motor.lector, 7, 101, 1), 77);
   auto tramas = planta.Tramas(0);
   ASSERT_EQ(tramas.size(), 1u);
   EXPECT_EQ(tramas[0][3], 101);

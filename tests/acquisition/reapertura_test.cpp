@@ -7,6 +7,7 @@
 #include "acquisition/motor_adquisicion.h"
 #include "tests/support/fakes.h"
 #include "tests/support/linea_falsa.h"
+#include "tests/support/sincrono.h"
 #include "tests/support/tramas_prueba.h"
 
 namespace zunel {
@@ -60,7 +61,6 @@ TEST(Reapertura, ALineIsReopenedWhenClosedOrWhenEveryPointOnItFailed) {
     SCOPED_TRACE(c.nombre);
     auto banco = std::make_unique<Banco>();
     auto& motor = banco->motor;
-    banco->reloj.maximoReal = std::chrono::microseconds(0);
     motor.controles.Textcom = {"/dev/pts/90", c.linea1SinPuerto ? "" : "/dev/pts/91"};
     motor.puertos.AbrirPuerto(0);
     motor.puertos.AbrirPuerto(1);
@@ -77,7 +77,7 @@ TEST(Reapertura, ALineIsReopenedWhenClosedOrWhenEveryPointOnItFailed) {
     }
     const size_t aperturas1 = banco->l1.aperturas.size();
 
-    motor.ciclo.CicloLectura();
+    prueba::CorrerCiclo(motor);
     EXPECT_EQ(Colgados(banco->l0), c.reabiertas[0]);
     EXPECT_EQ(Colgados(banco->l1), c.reabiertas[1]);
     if (c.linea1Cerrada) {

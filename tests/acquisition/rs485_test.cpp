@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tests/support/planta_en_linea.h"
+#include "tests/support/sincrono.h"
 
 namespace zunel {
 namespace {
@@ -56,8 +57,8 @@ TEST_F(Rs485, ARefusalIsLoggedOnceAndTheLineStillReads) {
       }
     }
     EXPECT_TRUE(linea0.EstaAbierta() && linea1.EstaAbierta());
-    EXPECT_EQ(motor.maestro.LeerRegistro(1, 256, 1, respuesta), 215);
-    EXPECT_EQ(motor.maestro.LeerRegistro(253, 256, 1, respuesta), 99);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 1, 256, 1), 215);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 253, 256, 1), 99);
   }
 }
 

@@ -88,7 +88,7 @@ TEST_F(Claves, AClearOperatorPasswordIsAcceptedAndHashedAtOnce) {
 TEST_F(Claves, AClearDbserverPasswordIsProtectedAtStartUp) {
   Ini(PlantaCon("operador;s3creta;servidor"));
   ASSERT_FALSE(fs::exists(carpeta / "zunel.key"));
-  consola.Iniciar();
+  Iniciar();
   const std::string ini = carpeta.Leer("pravik.ini");
   EXPECT_EQ(ini.find("s3creta"), std::string::npos) << ini;
   EXPECT_NE(ini.find("\ndbserver=operador;enc:"), std::string::npos) << ini;
@@ -110,7 +110,7 @@ TEST_F(Claves, AStartLeavesADbserverWithNothingToProtectAsItIs) {
     SCOPED_TRACE(dbserver);
     Ini(PlantaCon(dbserver));
     const std::string antes = carpeta.Leer("pravik.ini");
-    consola.Iniciar();
+    Iniciar();
     EXPECT_EQ(carpeta.Leer("pravik.ini"), antes);
     EXPECT_EQ(Contar("dbserver"), 0);
   }
@@ -121,7 +121,7 @@ TEST_F(Claves, ADbserverThatCannotBeProtectedIsUsedAndReported) {
   // A folder in the key file's place: no key can be read or made.
   fs::create_directory(carpeta / "zunel.key");
   const std::string antes = carpeta.Leer("pravik.ini");
-  consola.Iniciar();
+  Iniciar();
   EXPECT_EQ(carpeta.Leer("pravik.ini"), antes);
   EXPECT_EQ(base.almacen.controles.Textdbserver, "operador;s3creta;servidor");
   EXPECT_EQ(Contar("No se pudo proteger la clave de dbserver: Could not set key value: key file"),
@@ -131,7 +131,7 @@ TEST_F(Claves, ADbserverThatCannotBeProtectedIsUsedAndReported) {
 
 TEST_F(Claves, TheGuardedPanelsSaveOnlyAfterTheLogin) {
   Ini(Planta());
-  consola.Iniciar();
+  Iniciar();
   AgregarPunto(5, 1);
   const int16_t puntos = motor.tabla.NumLecturas;
   const std::string antes = carpeta.Leer("pravik.ini");

@@ -8,6 +8,7 @@
 #include "tests/store/base_prueba.h"
 #include "tests/support/contar.h"
 #include "tests/support/planta_en_linea.h"
+#include "tests/support/sincrono.h"
 
 namespace zunel::prueba {
 
@@ -22,6 +23,12 @@ class ConsolaEnPlanta : public PlantaEnLinea {
            "\ncomcfg=" + Ajustes() + "\ncom2=" + simulador.RutaEsclava(1) +
            "\ncom2cfg=" + Ajustes() + "\n";
   }
+  // The whole start-up: the attempts at the database after the first run on the event loop.
+  // Five failed SQL Server logons take minutes.
+  void Iniciar() {
+    consola.Iniciar();
+    ASSERT_TRUE(CorrerHasta([&] { return !consola.IniciandoAun(); }, std::chrono::minutes(4)));
+  }
   int Contar(const std::string& texto) const {
     return prueba::Contar(motor.controles.TextDebug, texto);
   }
@@ -34,6 +41,9 @@ class ConsolaEnPlanta : public PlantaEnLinea {
     ASSERT_EQ(consola.UsuarioActual, "admin");
   }
 
+  // Short, so that the attempts that fail do not hold the tests up.
+  static constexpr std::chrono::milliseconds kPausaIntentos{20};
+
   BaseDePrueba base{motor, ui, reloj, carpeta.Ruta()};
   ArchivoAjustes ajustes{carpeta / "pravik.ini"};
   Secretos secretos{carpeta.Ruta(), "zunel.key"};
@@ -42,10 +52,10 @@ class ConsolaEnPlanta : public PlantaEnLinea {
   std::vector<std::string> titulos;
   std::vector<FechaHora> fechas;
   ClaveOperador claveOperador{ajustes};
-  ConsolaPravik consola{{controles, motor, base.almacen, base.saf, registro, ui, reloj,
-                         carpeta.Ruta(), claveOperador,
-                         [this](const FechaHora& f) { fechas.push_back(f); },
-                         [this](const std::string& t) { titulos.push_back(t); }, "PLANTA1"}};
+  ConsolaPravik consola{
+      {controles, motor, base.almacen, base.saf, registro, ui, reloj, carpeta.Ruta(), claveOperador,
+       [this](const FechaHora& f) { fechas.push_back(f); },
+       [this](const std::string& t) { titulos.push_back(t); }, "PLANTA1", kPausaIntentos}};
 };
 
 }  // namespace zunel::prueba

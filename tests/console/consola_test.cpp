@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tests/console/consola_en_planta.h"
+#include "tests/support/sincrono.h"
 #include "tests/support/tramas_prueba.h"
 
 namespace zunel {
@@ -14,7 +15,7 @@ using Consola = prueba::ConsolaEnPlanta;
 
 TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
   // No pravik.ini: the default server, which is not on this machine, fails five times.
-  consola.Iniciar();
+  Iniciar();
   EXPECT_FALSE(controles.Check1 || controles.Check2 || controles.chkGrabarEn ||
                controles.chkNoGenera || base.almacen.controles.CheckSAF);
   EXPECT_FALSE(motor.controles.Timer1Habilitado);
@@ -34,37 +35,75 @@ TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
       std::filesystem::exists(carpeta / "pravik.ini"));  // nothing is written before a save
 }
 
+TEST_F(Consola, AScaleWhoseFactorIsNoNumberIsLoggedAndScalesNothing) {
+  Ini(Planta());
+  carpeta.Escribir("escalas.txt", "PRES,0.5,0,100\nTEMP,abc,0,100\n");
+  Iniciar();
+  EXPECT_EQ(Contar("escalas.txt, linea 2: el factor no es un numero; la linea no se usa"), 1);
+  EXPECT_EQ(motor.escalas.UltimaEscala, 0);
+  EXPECT_EQ(motor.escalas.Escalas[0].EscalaNombre, "PRES");
+}
+
 TEST_F(Consola, TheDatabaseReachedAtTheSecondAttemptWarnsOnce) {
   Ini(Planta() + "lectura_inicio=1\n");
   base.Sql("update ZUNELULTIMAFECHA set UltimaFechaDia = 0");
   ajustes.Escribir("dbbase", "aun-no/nodera.db");
-  bool leyendoAntes = false;
-  ui.alProcesar = [&] {
-    leyendoAntes = motor.controles.Timer1Habilitado;
-    std::filesystem::create_directories(carpeta / "aun-no");
-  };
+  linea0.Cerrar();
   consola.Iniciar();
+  // Nothing is tried inside the load: the window shows first.
+  EXPECT_EQ(Contar("reintentare"), 0);
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return Contar("reintentare") == 1; }));
+  // The first attempt failed and the window goes on: the rest of the start-up waits for the next.
+  ASSERT_TRUE(consola.IniciandoAun());
+  EXPECT_EQ(motor.controles.TextTiempo, "Conectando con la base de datos (intento 1 de 5)");
+  EXPECT_FALSE(motor.controles.Timer1Habilitado);  // reading starts once the database is tried
+  EXPECT_FALSE(linea0.EstaAbierta());
+  EXPECT_TRUE(fechas.empty());
+  std::filesystem::create_directories(carpeta / "aun-no");
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return !consola.IniciandoAun(); }));
   EXPECT_EQ(base.almacen.estado.EstadoConexion, 1);
-  EXPECT_TRUE(leyendoAntes);  // reading was enabled before the attempts
+  EXPECT_TRUE(motor.controles.Timer1Habilitado);
   EXPECT_EQ(Contar("reintentare en 3 segundos mas. (intento 1 de 5 )"), 1);
   EXPECT_EQ(Contar("reintentare"), 1);
-  EXPECT_EQ(reloj.esperas, (std::vector<std::chrono::microseconds>{
-                               std::chrono::milliseconds(1500), std::chrono::milliseconds(1500)}));
+  EXPECT_TRUE(ui.mensajes.empty());
+  EXPECT_EQ(motor.controles.TextTiempo, "");
+  EXPECT_EQ(fechas.size(), 1u);
   EXPECT_TRUE(linea0.EstaAbierta());
   EXPECT_TRUE(linea1.EstaAbierta());
+}
+
+TEST_F(Consola, ClosingWhileTheDatabaseIsRetriedEndsTheStartUp) {
+  Ini(Planta() + "lectura_inicio=1\n");
+  ajustes.Escribir("dbbase", "aun-no/nodera.db");
+  linea0.Cerrar();
+  consola.Iniciar();
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return Contar("reintentare") == 1; }));
+  ASSERT_TRUE(consola.IniciandoAun());
+  consola.MenuSalir();
+  std::filesystem::create_directories(carpeta / "aun-no");
+  // Longer than every pause the attempts left would take.
+  prueba::CorrerHasta([] { return false; }, 10 * kPausaIntentos);
+  EXPECT_FALSE(consola.IniciandoAun());
+  EXPECT_EQ(Contar("reintentare"), 1);
+  EXPECT_NE(base.almacen.estado.EstadoConexion, 1);
+  EXPECT_FALSE(motor.controles.Timer1Habilitado);
+  EXPECT_FALSE(linea0.EstaAbierta());
+  EXPECT_TRUE(fechas.empty());
 }
 
 TEST_F(Consola, UnreadableSettingsRunOnTheirDefaultsAndAreReported) {
   // A folder where the file should be cannot be read, whoever runs the program.
   std::filesystem::create_directory(carpeta / "pravik.ini");
-  consola.Iniciar();
+  Iniciar();
   EXPECT_EQ(base.almacen.estado.DiferenciaMinima, 40);
   EXPECT_GE(Contar("Error leyendo diferencia"), 1);
+  EXPECT_EQ(Contar("pravik.ini no se pudo leer: "), 1);
+  EXPECT_EQ(Contar("; se usan los valores por omision"), 1);
 }
 
 TEST_F(Consola, LoginOpensTheGuardedPanels) {
   Ini(Planta());
-  consola.Iniciar();
+  Iniciar();
   consola.MenuBaseDatos();
   EXPECT_TRUE(controles.FramedbVisible && controles.FrameLoginVisible && !controles.Frame6Visible);
   consola.MenuLectura();
@@ -99,7 +138,7 @@ TEST_F(Consola, LoginOpensTheGuardedPanels) {
 
 TEST_F(Consola, OptionControlsActAtOnce) {
   Ini(Planta());
-  consola.Iniciar();
+  Iniciar();
   auto& desde = motor.estado.ValorFalsoDesde;
   EXPECT_EQ(desde, 9999);
   controles.Check4 = true;
@@ -148,16 +187,19 @@ TEST_F(Consola, OptionControlsActAtOnce) {
 
 TEST_F(Consola, EachPanelSavesItsOwnSettings) {
   Ini(Planta());
-  consola.Iniciar();
+  Iniciar();
   controles.Check1 = controles.Check2 = controles.chkNoGenera = true;
   controles.Txtdiferencia = " 3,5";
+  controles.txtEsperaModulo = "6";
   consola.PanelActual = 1;
   consola.Command1();
   struct Clave {
     const char *clave, *valor;
-  } claves[] = {{"lectura_inicio", "1"}, {"Archivo_SAF", "0"}, {"minimizado_inicio", "1"},
-                {"msaccess", "0"},       {"nocrc", "1"},       {"diferencia", " 3,5"}};
+  } claves[] = {{"lectura_inicio", "1"},     {"Archivo_SAF", "0"}, {"minimizado_inicio", "1"},
+                {"msaccess", "0"},           {"nocrc", "1"},       {"diferencia", " 3,5"},
+                {"espera_modulo_caido", "6"}};
   for (const auto& c : claves) EXPECT_EQ(ajustes.Leer(c.clave), c.valor) << c.clave;
+  EXPECT_EQ(motor.ciclo.EsperaModuloCaido, 6);  // in use at once
   EXPECT_TRUE(motor.controles.Timer1Habilitado);
   EXPECT_TRUE(controles.Minimizada && controles.BandejaVisible);
   EXPECT_TRUE(motor.estado.NoGeneraCRC);
@@ -177,7 +219,7 @@ TEST_F(Consola, EachPanelSavesItsOwnSettings) {
 
 TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
   Ini(Planta());
-  consola.Iniciar();
+  Iniciar();
   auto& g = controles.grilla;
   g.Vaciar();
   struct Fila {
@@ -215,7 +257,7 @@ TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
 
 TEST_F(Consola, TheTrendFollowsThePointsThroughAModulePanelSave) {
   Ini(Planta());
-  consola.Iniciar();
+  Iniciar();
   Entrar();  // the module panel saves only after the login
   planta.AgregarAnalogico(0, 5, 215);
   planta.AgregarAnalogico(0, 7, 180);
@@ -235,8 +277,8 @@ TEST_F(Consola, TheTrendFollowsThePointsThroughAModulePanelSave) {
     return v;
   };
   Guardar({"5", "7"});
-  motor.ciclo.CicloLectura();
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
+  prueba::CorrerCiclo(motor);
   ASSERT_EQ(historia.NumPuntos(), 2);
   EXPECT_EQ(Valores(1), (std::vector<int16_t>{180, 180}));
 
@@ -246,7 +288,7 @@ TEST_F(Consola, TheTrendFollowsThePointsThroughAModulePanelSave) {
   EXPECT_EQ(historia.Clave(0), (ClavePunto{7, 1}));
   EXPECT_EQ(Valores(0), (std::vector<int16_t>{180, 180}));
   EXPECT_EQ(Valores(1), (std::vector<int16_t>{kSinLectura, kSinLectura}));
-  motor.ciclo.CicloLectura();
+  prueba::CorrerCiclo(motor);
   EXPECT_EQ(Valores(0), (std::vector<int16_t>{180, 180, 180}));
   EXPECT_EQ(Valores(1).back(), kSinLectura);  // nothing answers at 11
 }
@@ -266,6 +308,27 @@ TEST_F(Consola, TheModuleViewFillsAtMostTheGrid) {
 class Escaneo : public Consola {
  protected:
   Escaneo() { baudios = 115200; }
+  // AutoScan's probes, run until its bar is back at 0 after moving.
+  void TerminarAutoScan() {
+    bool avanzo = false;
+    ASSERT_TRUE(prueba::CorrerHasta([&] {
+      avanzo = avanzo || controles.ProgressAutoScanValor != 0;
+      return avanzo && controles.ProgressAutoScanValor == 0;
+    }));
+  }
+  // Manual creation's probes, run until the addresses listed are `esperadas`.
+  void Proceder(const std::vector<std::string>& esperadas) {
+    consola.Procede();
+    EXPECT_TRUE(prueba::CorrerHasta([&] { return Direcciones() == esperadas; }));
+    // Whatever a probe too many would add.
+    prueba::CorrerPendientes();
+  }
+  std::vector<std::string> Direcciones() {
+    std::vector<std::string> d;
+    for (int f = 1; f < controles.grilla.Filas() && !Celda(f, 1).empty(); ++f)
+      d.push_back(Celda(f, 1));
+    return d;
+  }
 };
 
 TEST_F(Escaneo, AutoScanListsWhatAnswersEachProbe) {
@@ -280,14 +343,23 @@ TEST_F(Escaneo, AutoScanListsWhatAnswersEachProbe) {
   planta.FijarFalla(1, 1, simplanta::Falla::Ninguna);
   planta.FijarRegistro(1, 1, 256, 10);
   planta.FijarRegistro(1, 1, 257, 3);
-  int eventos = ui.eventos;
+  controles.grilla.Fijar(1, 1, "77");
   consola.AutoScan();
+  // The scan runs on the event loop: the click returns with the grid emptied and nothing probed.
+  EXPECT_EQ(Celda(1, 1), "");
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return controles.ProgressAutoScanValor >= 100; }));
+  // A second click while it probes neither empties the grid nor starts again.
+  consola.AutoScan();
+  EXPECT_EQ(Celda(1, 1), "5");
+  EXPECT_GE(controles.ProgressAutoScanValor, 100);
+  TerminarAutoScan();
   std::vector<std::string> filas;
   for (int f = 1; !Celda(f, 1).empty(); ++f)
     filas.push_back(Celda(f, 1) + " " + Celda(f, 2) + " " + Celda(f, 3));
   EXPECT_EQ(filas, (std::vector<std::string>{"5 Analogo 215", "8 Digital 0", "251 Digital 1"}));
-  EXPECT_EQ(controles.ProgressAutoScanValor, 0);
-  EXPECT_GE(ui.eventos - eventos, 512);
+  // Each address probed once per pass.
+  const auto tramas = planta.Tramas(0);
+  EXPECT_EQ(std::count(tramas.begin(), tramas.end(), prueba::ConCrc({5, 3, 1, 0, 0, 1})), 1);
 }
 
 TEST_F(Escaneo, ManualCreationFillsTheRangeAfterTheListedPoints) {
@@ -316,10 +388,8 @@ TEST_F(Escaneo, ManualCreationFillsTheRangeAfterTheListedPoints) {
     controles.txtDesde = c.desde;
     controles.txthasta = c.hasta;
     controles.chkBorraAnteriores = c.borrar;
-    consola.Procede();
-    std::vector<std::string> direcciones;
-    for (int f = 1; !Celda(f, 1).empty(); ++f) direcciones.push_back(Celda(f, 1));
-    EXPECT_EQ(direcciones, c.despues);
+    Proceder(c.despues);
+    EXPECT_EQ(Direcciones(), c.despues);
     if (c.antes.empty() && !c.borrar) {
       EXPECT_EQ(Celda(2, 3), "120");  // the probe's value
       EXPECT_EQ(Celda(1, 3), "-555");
@@ -336,12 +406,13 @@ TEST_F(Escaneo, TheGroupedReadingComesFromItsSettingAndServesTheProbesToo) {
   planta.ResponderAusentes(0, true);
   planta.ResponderAusentes(1, true);
   Ini(Planta() + "lectura_agrupada=1\n");
-  consola.Iniciar();
+  Iniciar();
   EXPECT_TRUE(controles.chkLecturaAgrupada);
   EXPECT_TRUE(motor.lector.LecturaAgrupada());
 
   planta.OlvidarTramas();
   consola.AutoScan();
+  TerminarAutoScan();
   std::vector<std::string> filas;
   for (int f = 1; !Celda(f, 1).empty(); ++f) filas.push_back(Celda(f, 1) + " " + Celda(f, 3));
   EXPECT_EQ(filas, (std::vector<std::string>{"5 215", "252 130"}));
@@ -353,7 +424,7 @@ TEST_F(Escaneo, TheGroupedReadingComesFromItsSettingAndServesTheProbesToo) {
 
   controles.grilla.Vaciar();
   controles.txtDesde = controles.txthasta = "252";
-  consola.Procede();
+  Proceder({"252"});
   EXPECT_EQ(Celda(1, 3), "130");
   EXPECT_EQ(Contar("Modulo 252 no admite lectura agrupada"), 1);
 
@@ -361,7 +432,7 @@ TEST_F(Escaneo, TheGroupedReadingComesFromItsSettingAndServesTheProbesToo) {
   consola.Command1();  // a save asks again
   EXPECT_EQ(ajustes.Leer("lectura_agrupada"), "1");
   controles.grilla.Vaciar();
-  consola.Procede();
+  Proceder({"252"});
   EXPECT_EQ(Contar("Modulo 252 no admite lectura agrupada"), 2);
 
   controles.chkLecturaAgrupada = false;
@@ -378,7 +449,8 @@ TEST_F(Escaneo, ManualCreationStopsWhenTheGridIsFull) {
   controles.txthasta = "250";
   planta.OlvidarTramas();
   consola.Procede();
-  EXPECT_EQ(Celda(controles.grilla.Filas() - 1, 1), "1");
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return Celda(controles.grilla.Filas() - 1, 1) == "1"; }));
+  prueba::CorrerPendientes();
   EXPECT_LE(planta.Tramas(0).size(), 4u);  // one address probed, no more
 }
 
@@ -396,7 +468,7 @@ TEST_F(Consola, TheTrayHidesAndRestoresTheWindow) {
 TEST_F(Consola, TheReplyWindowsComeFromTheSettingsAndABadTextKeepsTheDefault) {
   motor.registro.SoloEmergencia = true;  // only urgent entries reach the log
   Ini(Planta() + "ventana_lectura= 150\nventana_escritura=2001\n");
-  consola.Iniciar();
+  Iniciar();
   EXPECT_EQ(motor.maestro.VentanaLectura().count(), 150);
   EXPECT_EQ(motor.maestro.VentanaEscritura().count(), 170);
   EXPECT_EQ(Contar("ventana_escritura \"2001\" no es un numero entero de ms entre 20 y 2000: se "
@@ -405,7 +477,7 @@ TEST_F(Consola, TheReplyWindowsComeFromTheSettingsAndABadTextKeepsTheDefault) {
   // A reply 100 ms after its request now lands inside the window.
   planta.AgregarAnalogico(0, 5, 215);
   planta.FijarFalla(0, 5, simplanta::Falla::Lenta);
-  EXPECT_EQ(motor.maestro.LeerRegistro(5, 256, 1, respuesta), 215);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1, respuesta), 215);
 
   // The module panel's save reads them again.
   Entrar();
@@ -416,6 +488,53 @@ TEST_F(Consola, TheReplyWindowsComeFromTheSettingsAndABadTextKeepsTheDefault) {
   EXPECT_EQ(motor.maestro.VentanaLectura().count(), 70);
   EXPECT_EQ(motor.maestro.VentanaEscritura().count(), 400);
   EXPECT_EQ(Contar("ventana_lectura \"70,5\" no es un numero entero"), 1);
+}
+
+TEST_F(Consola, EachTimingSettingIsReadAtStartUpAndABadTextKeepsItsDefault) {
+  motor.registro.SoloEmergencia = true;
+  struct Caso {
+    const char *clave, *texto;
+    int usado;
+    const char* aviso;  // "": none
+  } casos[] = {
+      {"ventana_lectura", " 150 ", 150, ""},
+      {"ventana_escritura", "2001", 170,
+       "ventana_escritura \"2001\" no es un numero entero de ms entre 20 y 2000: se usa 170"},
+      {"ventana_tardia", "5000", 5000, ""},
+      {"ventana_tardia", "99", 500,
+       "ventana_tardia \"99\" no es un numero entero de ms entre 100 y 5000: se usa 500"},
+      {"ventana_tardia", "1,5", 500,
+       "ventana_tardia \"1,5\" no es un numero entero de ms entre 100 y 5000: se usa 500"},
+      {"espera_modulo_caido", "1000", 1000, ""},
+      {"espera_modulo_caido", "", 0,
+       "espera_modulo_caido \"\" no es un numero entero entre 0 y 1000: se usa 0"},
+      {"espera_modulo_caido", "1001", 0,
+       "espera_modulo_caido \"1001\" no es un numero entero entre 0 y 1000: se usa 0"},
+  };
+  auto Usado = [&](const std::string& clave) -> int {
+    if (clave == "ventana_lectura") return static_cast<int>(motor.maestro.VentanaLectura().count());
+    if (clave == "ventana_escritura")
+      return static_cast<int>(motor.maestro.VentanaEscritura().count());
+    if (clave == "ventana_tardia") {
+      // Both lines take it.
+      EXPECT_EQ(motor.maestro.Linea(1).VentanaTardia(), motor.maestro.Linea(0).VentanaTardia());
+      return static_cast<int>(motor.maestro.Linea(0).VentanaTardia().count());
+    }
+    return motor.ciclo.EsperaModuloCaido;
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.clave) + "=" + c.texto);
+    Ini(Planta() + c.clave + "=" + c.texto + "\n");
+    motor.controles.TextDebug.clear();
+    Iniciar();
+    EXPECT_EQ(Usado(c.clave), c.usado);
+    EXPECT_EQ(Contar("no es un numero entero"), *c.aviso ? 1 : 0) << motor.controles.TextDebug;
+    if (*c.aviso) {
+      EXPECT_EQ(Contar(c.aviso), 1);
+    }
+  }
+  // The reading panel shows the back-off in use.
+  EXPECT_EQ(controles.txtEsperaModulo, "0");
 }
 
 }  // namespace

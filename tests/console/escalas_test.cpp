@@ -33,6 +33,7 @@ struct Caso {
   const char* nombre;
   std::optional<std::string> contenido;  // nullopt: no file
   std::vector<Escala> esperadas;
+  std::vector<int> rechazadas = {};
 };
 
 std::vector<Caso> Casos() {
@@ -46,7 +47,11 @@ std::vector<Caso> Casos() {
       {"CRLF, blanks around the line, name kept up to the comma",
        "  A ,0.5, 0 , 3 \r\nB,-2,0,-1\r\n",
        {{"A ", 0.5f, 30}, {"B", -2, -10}}},
-      {"fields without a number count 0, later fields ignored", "N,x,y,z,9,9\n", {{"N", 0, 0}}},
+      {"a limit without a number counts 0, later fields ignored", "N,2,y,z,9,9\n", {{"N", 2, 0}}},
+      {"a factor that is no number refuses its line, named by its number",
+       "A,1,0,1\n\nN,x,0,5\nB,2,0,2\n",
+       {{"A", 1, 10}, {"B", 2, 20}},
+       {3}},
       {"empty name", ",3,0,4\n", {{"", 3, 40}}},
       {"a short line ends the loading", "A,1,0,1\nB,1,0\nC,1,0,1\n", {{"A", 1, 10}}},
       {"a line of garbage ends the loading", "A,1,0,1\n#\x01\xff\nC,1,0,1\n", {{"A", 1, 10}}},
@@ -68,7 +73,7 @@ TEST(CargarEscalas, LoadsTheScalesOfTheFile) {
     prueba::CarpetaTemporal carpeta;
     if (c.contenido) carpeta.Escribir(kArchivoEscalas, *c.contenido);
     TablaEscalas tabla;
-    CargarEscalas(carpeta.Ruta(), tabla);
+    EXPECT_EQ(CargarEscalas(carpeta.Ruta(), tabla), c.rechazadas);
     ASSERT_EQ(tabla.UltimaEscala, static_cast<int>(c.esperadas.size()) - 1);
     for (size_t j = 0; j < c.esperadas.size(); ++j) {
       SCOPED_TRACE(j);

@@ -26,5 +26,25 @@ TEST(LeerVentana, OnlyAWholeNumberOfMillisecondsInRange) {
   }
 }
 
+TEST(LeerEntero, TheBoundsAreThoseAsked) {
+  struct Caso {
+    const char* texto;
+    int minimo, maximo;
+    std::optional<int> leido;
+  } casos[] = {
+      {"0", 0, 1000, 0},
+      {"1000", 0, 1000, 1000},
+      {"1001", 0, 1000, std::nullopt},
+      {"-1", 0, 1000, std::nullopt},
+      {"99", 100, 5000, std::nullopt},
+      {" 5000", 100, 5000, 5000},
+      {"4294967297", 0, 1000, std::nullopt},  // wraps a 32-bit counter to 1
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.texto);
+    EXPECT_EQ(LeerEntero(c.texto, c.minimo, c.maximo), c.leido);
+  }
+}
+
 }  // namespace
 }  // namespace zunel

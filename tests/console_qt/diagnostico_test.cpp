@@ -14,6 +14,7 @@
 #include "tests/console_qt/apoyo_ventana.h"
 #include "tests/support/fakes.h"
 #include "tests/support/linea_falsa.h"
+#include "tests/support/sincrono.h"
 #include "tests/support/tramas_prueba.h"
 
 namespace zunel::prueba {
@@ -26,7 +27,6 @@ QString Hex(const Bytes& trama) {
 class Diagnostico : public ::testing::Test {
  protected:
   Diagnostico() {
-    reloj.maximoReal = std::chrono::microseconds(0);  // scripted lines: no silence to keep
     motor.estado.ValorFalsoDesde = 9999;
     motor.controles.Textcom = {"/dev/pts/90", "/dev/pts/91"};
     motor.puertos.AbrirPuerto(0);
@@ -36,12 +36,12 @@ class Diagnostico : public ::testing::Test {
   // Module 5: one good point reading; 7: a good read and an exception; 253: silent.
   void Leer() {
     l0.respuestas.push_back(ConCrc({5, 3, 2, 0x00, 0xD7}));
-    EXPECT_EQ(motor.lector.LeerPunto(5, 3, 1), 215);
+    EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 3, 1), 215);
     l0.respuestas.push_back(ConCrc({7, 3, 2, 0x00, 0x10}));
-    EXPECT_EQ(motor.maestro.LeerRegistro(7, 256, 1, respuesta), 16);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 7, 256, 1, respuesta), 16);
     l0.respuestas.push_back(ConCrc({7, 0x83, 0x02}));
-    EXPECT_EQ(motor.maestro.LeerRegistro(7, 256, 1, respuesta), -555);
-    EXPECT_EQ(motor.maestro.LeerRegistro(253, 256, 1, respuesta), -555);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 7, 256, 1, respuesta), -555);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 253, 256, 1, respuesta), -555);
   }
 
   template <class T>

@@ -152,8 +152,8 @@ TEST_F(PravikEnProceso, WithEachBoxOpenCyclesGoOnAndTheStampAdvances) {
 }
 
 TEST_F(PravikEnProceso, ClosingDuringAutoScanEndsAtOnce) {
-  qint64 cierre = -1;
   int pedidos = 0;
+  bool enCurso = false;
   QElapsedTimer reloj;
   Correr([&] {
     ASSERT_TRUE(Esperar([&] { return Valor1() == "215"; }, 10s));
@@ -161,23 +161,21 @@ TEST_F(PravikEnProceso, ClosingDuringAutoScanEndsAtOnce) {
     QTest::keyClicks(Control<QLineEdit>("txtusuario"), "admin");
     QTest::keyClicks(Control<QLineEdit>("txtpassword"), kClaveEntrega);
     Control<QPushButton>("cmdCommand3")->click();
-    // The close button, a second into the scan's 512 probes.
-    QTimer::singleShot(1000, [&] {
-      pedidos = planta.Pedidos(0, 1) + planta.Pedidos(0, 40);
-      reloj.start();
-      Form1()->close();
-    });
+    // The click returns at once; the scan's 512 probes go on on the event loop.
     Control<QPushButton>("cmdAutoScan")->click();
-    cierre = reloj.isValid() ? reloj.elapsed() : -1;
+    // Module 5 is in no table: only the scan asks it.
+    ASSERT_TRUE(Esperar([&] { return planta.Pedidos(0, 5) > 0; }, 10s));
+    enCurso = planta.Pedidos(0, 40) == 0;
+    pedidos = planta.Pedidos(0, 1) + planta.Pedidos(0, 40);
+    reloj.start();
+    Form1()->close();
   });
   const qint64 fin = reloj.elapsed();
-  std::printf("AutoScan: la exploracion termino %lld ms despues del cierre; el programa, %lld ms\n",
-              static_cast<long long>(cierre), static_cast<long long>(fin));
-  ASSERT_GE(cierre, 0) << "the scan never saw the close";
-  // The figure above is the measure; the bound only tells an ending from the scan running on.
-  EXPECT_LT(fin, 10000);
+  std::printf("AutoScan: el programa termino %lld ms despues del cierre\n",
+              static_cast<long long>(fin));
+  ASSERT_TRUE(enCurso) << "the scan had ended before the close";
   EXPECT_EQ(Form1(), nullptr);
-  // Nothing was asked of the lines after the close.
+  // Nothing was asked of the lines after the close: the scan did not run on.
   QTest::qWait(300);
   EXPECT_LE(planta.Pedidos(0, 1) + planta.Pedidos(0, 40), pedidos + 1);
 }

@@ -19,7 +19,7 @@ bool Digito(char c) {
   return c >= '0' && c <= '9';
 }
 
-// [blanks] [+-] (digits [. digits] | . digits) [(e|E) [+-] digits] [blanks], blanks are
+// [blanks] [+-] (digits [. [digits]] | . digits) [(e|E) [+-] digits] [blanks], blanks are
 // spaces and tabs; the number's text without the blanks, or nullopt.
 std::optional<std::string> Numero(const std::string& t) {
   size_t i = 0, fin = t.size();
@@ -32,7 +32,6 @@ std::optional<std::string> Numero(const std::string& t) {
   if (i < fin && t[i] == '.') {
     ++i;
     while (i < fin && Digito(t[i])) ++i, ++decimales;
-    if (decimales == 0) return std::nullopt;
   }
   if (enteros + decimales == 0) return std::nullopt;
   if (i < fin && (t[i] == 'e' || t[i] == 'E')) {

@@ -1,5 +1,6 @@
 // The reply path: the real MaestroModbus and LectorPuntos over a serial line whose replies
-// (bytes, chunking and arrival times) come from the input, on a fake clock.
+// (bytes, chunking and arrival times) come from the input, on a fake clock whose alarms run
+// the lines' state machines.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 #include "acquisition/trama_modbus.h"
 #include "tests/fuzz/comprobar.h"
 #include "tests/support/fakes.h"
+#include "tests/support/reloj_falso.h"
 
 namespace zunel {
 namespace {
@@ -24,86 +26,47 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// Time moves only when the code waits or a byte is awaited.
-class RelojFalso : public Reloj {
- public:
-  Instante Ahora() override { return ahora; }
-  FechaHora HoraLocal() override { return {}; }
-  void Dormir(microseconds d) override {
-    COMPROBAR(d.count() >= 0 && d < std::chrono::seconds(1), "a wait of %lld us",
-              static_cast<long long>(d.count()));
-    ahora += d;
-  }
-  Instante ahora{};
-};
-
-struct Trozo {
-  Reloj::Instante llegada;
-  std::vector<uint8_t> bytes;
-};
-
 // One line: each request it is sent takes its reply from the input, split in chunks that
 // arrive at times the input chooses; what arrives after the master stopped waiting is stale.
 class LineaFuzz : public LineaSerie {
  public:
-  LineaFuzz(FuzzedDataProvider& datos, RelojFalso& reloj) : datos_(datos), reloj_(reloj) {}
+  LineaFuzz(FuzzedDataProvider& datos, prueba::RelojFalso& reloj) : datos_(datos), reloj_(reloj) {}
 
   bool Abrir(const std::string&, const std::string&) override { return abierta = true; }
   void Cerrar() override { abierta = false; }
   bool EstaAbierta() const override { return abierta; }
   size_t DescartarEntrada(std::vector<uint8_t>& descartados) override {
-    size_t cuantos = 0;
-    while (!pendientes_.empty() && pendientes_.front().llegada <= reloj_.ahora) {
-      const auto& b = pendientes_.front().bytes;
-      descartados.insert(descartados.end(), b.begin(), b.end());
-      cuantos += b.size();
-      pendientes_.pop_front();
-    }
-    return cuantos;
+    const size_t n = entrada_.size();
+    descartados.insert(descartados.end(), entrada_.begin(), entrada_.end());
+    entrada_.clear();
+    return n;
   }
   bool Escribir(std::span<const uint8_t> bytes) override {
-    COMPROBAR(!Esperando(), "a request was sent while the reply to the last one was awaited");
+    // With nothing come since, a request's whole window must pass before the next one.
+    COMPROBAR(!enTransaccion_ || llegados_ > 0 || reloj_.ahora >= enviado_ + ventana_,
+              "a request was sent inside the silent window of the last one");
     pedido.assign(bytes.begin(), bytes.end());
-    pedido_ = pedido;
     COMPROBAR(pedido.size() >= 4, "a request of %zu bytes", pedido.size());
     auto crc = CrcModbus(std::span(pedido).first(pedido.size() - 2));
     COMPROBAR(crc[0] == pedido[pedido.size() - 2] && crc[1] == pedido.back(),
               "a request with a wrong CRC");
-    enviado_ = reloj_.ahora;
     ventana_ = pedido[1] == kFuncionEscribir ? MaestroModbus::kVentanaEscritura
                                              : MaestroModbus::kVentanaLectura;
     COMPROBAR(pedido[1] == funcionPermitida, "function %d sent where %d was asked for", pedido[1],
               funcionPermitida);
-    recibidos_.clear();
-    recibioRespuesta_ = false;
+    enTransaccion_ = false;
     if (datos_.ConsumeBool()) return false;  // the driver refuses the bytes now and then
+    enviado_ = reloj_.ahora;
     enTransaccion_ = true;
+    llegados_ = 0;
     Programar();
     return true;
   }
-  void Leer(std::vector<uint8_t>& destino, size_t total, microseconds espera) override {
-    COMPROBAR(espera.count() > 0, "a read without time");
-    // Past the window only to see whether more follows a whole reply that came (a slave
-    // later than the window answers the last request in this one's), and then not for long.
-    COMPROBAR(reloj_.ahora + espera <= enviado_ + (recibioRespuesta_ ? 7 : 1) * ventana_,
-              "a read that waits past the transaction's window");
-    const auto limite = reloj_.ahora + espera;
-    while (destino.size() < total && !pendientes_.empty() &&
-           pendientes_.front().llegada <= limite) {
-      Trozo& t = pendientes_.front();
-      reloj_.ahora = std::max(reloj_.ahora, t.llegada);
-      size_t n = std::min(total - destino.size(), t.bytes.size());
-      destino.insert(destino.end(), t.bytes.begin(), t.bytes.begin() + n);
-      recibidos_.insert(recibidos_.end(), t.bytes.begin(), t.bytes.begin() + n);
-      t.bytes.erase(t.bytes.begin(), t.bytes.begin() + n);
-      if (t.bytes.empty()) pendientes_.pop_front();
-    }
-    if (destino.size() < total) reloj_.ahora = limite;
-    if (enTransaccion_ && !Esperando()) {
-      recibioRespuesta_ = recibidos_.size() >= LargoRespuesta(pedido_, recibidos_);
-      enTransaccion_ = false;
-    }
+  void LeerDisponible(std::vector<uint8_t>& destino) override {
+    destino.insert(destino.end(), entrada_.begin(), entrada_.end());
+    entrada_.clear();
   }
+  void AlRecibir(std::function<void()> aviso) override { aviso_ = std::move(aviso); }
   ConfigSerie Config() const override { return config_; }
 
   bool abierta = false;
@@ -111,11 +74,12 @@ class LineaFuzz : public LineaSerie {
   std::vector<uint8_t> pedido;
 
  private:
-  // Within the window and short of what the master takes for a whole reply (an exception
-  // reply is complete at five bytes).
-  bool Esperando() const {
-    return enTransaccion_ && reloj_.ahora < enviado_ + ventana_ &&
-           recibidos_.size() < LargoRespuesta(pedido_, recibidos_);
+  void Llegar(Reloj::Instante cuando, std::vector<uint8_t> bytes) {
+    reloj_.Programar(cuando, [this, bytes = std::move(bytes)] {
+      entrada_.insert(entrada_.end(), bytes.begin(), bytes.end());
+      llegados_ += bytes.size();
+      if (aviso_) aviso_();
+    });
   }
 
   // The reply to `pedido`: well formed with a value of the input (a good reply, perhaps with
@@ -148,20 +112,20 @@ class LineaFuzz : public LineaSerie {
     while (hecho < r.size()) {
       size_t n = datos_.ConsumeIntegralInRange<size_t>(1, r.size() - hecho);
       llegada += microseconds(datos_.ConsumeIntegralInRange<int>(0, 200000));
-      pendientes_.push_back({llegada, {r.begin() + hecho, r.begin() + hecho + n}});
+      Llegar(llegada, {r.begin() + hecho, r.begin() + hecho + n});
       hecho += n;
     }
   }
 
   FuzzedDataProvider& datos_;
-  RelojFalso& reloj_;
+  prueba::RelojFalso& reloj_;
   ConfigSerie config_{};
-  std::deque<Trozo> pendientes_;
+  std::vector<uint8_t> entrada_;
+  std::function<void()> aviso_;
   Reloj::Instante enviado_{};
   milliseconds ventana_{0};
-  std::vector<uint8_t> pedido_, recibidos_;  // of the transaction under way
+  size_t llegados_ = 0;  // bytes come since the last request
   bool enTransaccion_ = false;
-  bool recibioRespuesta_ = false;  // the transaction under way got as much as a whole reply
 };
 
 uint16_t Palabra(const std::vector<uint8_t>& t, size_t i) {
@@ -174,8 +138,7 @@ uint16_t Palabra(const std::vector<uint8_t>& t, size_t i) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t largo) {
   using namespace zunel;
   FuzzedDataProvider datos(bytes, largo);
-  RelojFalso reloj;
-  reloj.ahora += std::chrono::hours(1);
+  prueba::RelojFalso reloj;
   LineaFuzz linea0(datos, reloj), linea1(datos, reloj);
   prueba::InterfazFalsa ui;
   prueba::ProcesosFalsos procesos;
@@ -189,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t largo) {
   linea0.abierta = linea1.abierta = true;
   EstadoCiclo estado;
   estado.ValorFalsoDesde = 30000;
-  MaestroModbus maestro(puertos, reloj, ui, estado, diagnostico);
+  MaestroModbus maestro(puertos, reloj, estado, diagnostico);
   LectorPuntos lector(maestro, puertos, diagnostico, registro);
   // Both ways of reading an analog point: two requests, or value and status in one.
   lector.FijarLecturaAgrupada(datos.ConsumeBool());
@@ -201,19 +164,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t largo) {
       const int32_t tipo = datos.PickValueInArray(kTipos);
       const int32_t cantidad = datos.ConsumeIntegralInRange<int32_t>(0, 3);
       linea0.funcionPermitida = linea1.funcionPermitida = kFuncionLeer;
-      const int32_t valor = lector.LeerPunto(direccion, tipo, cantidad);
-      COMPROBAR(valor == kSinLectura || (valor >= -30000 && valor <= 30000), "value %d", valor);
+      std::optional<int32_t> valor;
+      lector.LeerPunto(direccion, tipo, cantidad, [&](int32_t v) { valor = v; });
+      COMPROBAR(reloj.CorrerHasta([&] { return valor.has_value(); }, std::chrono::minutes(1)),
+                "a point reading that never ended");
+      COMPROBAR(*valor == kSinLectura || (*valor >= -30000 && *valor <= 30000), "value %d", *valor);
       continue;
     }
     // A value taken from the write-back queue.
     const int32_t registro = datos.ConsumeIntegralInRange<int32_t>(-1, 65536);
     const int16_t valor = datos.ConsumeIntegral<int16_t>();
-    std::vector<uint8_t> respuesta;
     for (LineaFuzz* l : {&linea0, &linea1}) {
       l->pedido.clear();
       l->funcionPermitida = kFuncionEscribir;
     }
-    maestro.EscribirRegistro(direccion, registro, 1, valor, respuesta);
+    std::optional<int32_t> eco;
+    maestro.Escribir(direccion, registro, 1, valor, [&](int32_t e) { eco = e; });
+    COMPROBAR(reloj.CorrerHasta([&] { return eco.has_value(); }, std::chrono::minutes(1)),
+              "a write that never ended");
     for (LineaFuzz* l : {&linea0, &linea1}) {
       const auto& p = l->pedido;
       if (p.empty()) continue;

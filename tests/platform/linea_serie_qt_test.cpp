@@ -7,8 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "platform/qt/serie_kernel.h"
@@ -21,6 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct Pty : ::testing::Test {
   void SetUp() override {
+    linea.AlRecibir([this] { ++avisos; });
     char nombre[128];
     ASSERT_EQ(openpty(&maestro, &esclavo, nombre, nullptr, nullptr), 0);
     termios t{};
@@ -46,9 +50,32 @@ struct Pty : ::testing::Test {
     return b;
   }
 
+  // Runs the event loop until `listo`; false when it still does not hold after `limite`.
+  static bool CorrerHasta(const std::function<bool()>& listo,
+                          std::chrono::milliseconds limite = 2s) {
+    const auto fin = std::chrono::steady_clock::now() + limite;
+    QTimer latido;  // wakes the loop, so that the limit is seen
+    latido.start(5);
+    while (!listo()) {
+      if (std::chrono::steady_clock::now() >= fin) return false;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+  }
+  // What arrives until there are `n` bytes, taken as each arrival is announced.
+  Bytes Tomar(size_t n) {
+    Bytes r;
+    CorrerHasta([&] {
+      linea.LeerDisponible(r);
+      return r.size() >= n;
+    });
+    return r;
+  }
+
   int maestro = -1, esclavo = -1;
   std::string ruta;
   LineaSerieQt linea;
+  int avisos = 0;
 };
 
 TEST_F(Pty, OpensWithItsSettingsAndCarriesBytesBothWays) {
@@ -59,45 +86,49 @@ TEST_F(Pty, OpensWithItsSettingsAndCarriesBytesBothWays) {
   ASSERT_TRUE(linea.Escribir(pedido));
   EXPECT_EQ(Recibir(8), pedido);
 
-  // A reply in two pieces is read by its length, not by a silence.
+  // A reply in two pieces: each arrival is announced on the event loop and taken as it is.
   std::thread peer([&] {
     Enviar({1, 3, 2});
     std::this_thread::sleep_for(20ms);
     Enviar({0, 215, 0x12, 0x34});
   });
-  Bytes respuesta;
-  linea.Leer(respuesta, 7, 500ms);
+  Bytes respuesta = Tomar(7);
   peer.join();
   EXPECT_EQ(respuesta, (Bytes{1, 3, 2, 0, 215, 0x12, 0x34}));
+  EXPECT_GE(avisos, 2);
 }
 
-TEST_F(Pty, ReadsWhatWasAlreadyWaitingAndStopsAtItsDeadline) {
+TEST_F(Pty, TakesWhatHasArrivedAndNothingMore) {
   ASSERT_TRUE(linea.Abrir(ruta, "9600,N,8,1"));
   Enviar({9, 9, 9});
-  std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(CorrerHasta([&] { return avisos > 0; }));
   Bytes r;
-  linea.Leer(r, 5, 60ms);
+  linea.LeerDisponible(r);
   EXPECT_EQ(r, (Bytes{9, 9, 9}));
-  linea.Leer(r, 5, 30ms);
+  linea.LeerDisponible(r);
   EXPECT_EQ(r.size(), 3u);
+  // An empty aviso stops the announcements.
+  linea.AlRecibir({});
+  const int vistos = avisos;
+  Enviar({8});
+  EXPECT_EQ(Tomar(1), (Bytes{8}));
+  EXPECT_EQ(avisos, vistos);
 }
 
 TEST_F(Pty, DiscardingDropsWhatWasReceivedAndSaysWhatItWas) {
   ASSERT_TRUE(linea.Abrir(ruta, "9600,N,8,1"));
-  // Some bytes already taken into the port's own buffer, some still in the kernel's.
+  // Some bytes already taken into the port's own buffer (announced, not read), some still in
+  // the kernel's.
   Enviar({1, 2});
-  Bytes r;
-  linea.Leer(r, 1, 200ms);
+  ASSERT_TRUE(CorrerHasta([&] { return avisos > 0; }));
   Enviar({3, 4});
-  std::this_thread::sleep_for(20ms);
+  std::this_thread::sleep_for(20ms);  // for the pty to pass them on
   Bytes descartados;
-  EXPECT_EQ(linea.DescartarEntrada(descartados), 3u);
-  EXPECT_EQ(descartados, (Bytes{2, 3, 4}));
+  EXPECT_EQ(linea.DescartarEntrada(descartados), 4u);
+  EXPECT_EQ(descartados, (Bytes{1, 2, 3, 4}));
   EXPECT_EQ(linea.DescartarEntrada(descartados), 0u);
   Enviar({5});
-  r.clear();
-  linea.Leer(r, 1, 200ms);
-  EXPECT_EQ(r, (Bytes{5}));
+  EXPECT_EQ(Tomar(1), (Bytes{5}));
 }
 
 TEST_F(Pty, SettingsThatCannotBeAppliedLeaveTheLineClosed) {
@@ -115,7 +146,7 @@ TEST_F(Pty, SettingsThatCannotBeAppliedLeaveTheLineClosed) {
   EXPECT_EQ(linea.ErrorApertura(), "");
   linea.Cerrar();
   Bytes r;
-  linea.Leer(r, 7, 1000ms);  // closed: returns at once
+  linea.LeerDisponible(r);
   EXPECT_TRUE(r.empty());
   EXPECT_FALSE(linea.Escribir(Bytes{1}));
 }
@@ -136,9 +167,7 @@ TEST_F(Pty, TheKernelsLineModesAreRefusedAndTheLineStillCarriesBytes) {
   ASSERT_TRUE(linea.Escribir(Bytes{1, 3}));
   EXPECT_EQ(Recibir(2), (Bytes{1, 3}));
   Enviar({7, 8});
-  Bytes r;
-  linea.Leer(r, 2, 500ms);
-  EXPECT_EQ(r, (Bytes{7, 8}));
+  EXPECT_EQ(Tomar(2), (Bytes{7, 8}));
 }
 
 TEST_F(Pty, ADeviceThatGoesAwayShowsAsClosed) {
@@ -147,9 +176,11 @@ TEST_F(Pty, ADeviceThatGoesAwayShowsAsClosed) {
   maestro = -1;
   close(esclavo);
   esclavo = -1;
+  // The owner hears of it on the event loop, as of an arrival.
+  EXPECT_TRUE(CorrerHasta([&] { return avisos > 0; }));
   Bytes r;
-  linea.Leer(r, 7, 200ms);
-  linea.Escribir(Bytes{1, 2, 3});
+  linea.LeerDisponible(r);
+  EXPECT_FALSE(linea.Escribir(Bytes{1, 2, 3}));
   EXPECT_FALSE(linea.EstaAbierta());
 }
 

@@ -48,7 +48,7 @@ TEST(NumeroCompleto, OnlyAWholeNumberIsANumber) {
     std::optional<double> esperado;
   } casos[] = {
       {"13.5", 13.5}, {" -4.6\t", -4.6},   {"+7", 7},      {"1e3", 1000},  {".5", 0.5},
-      {"3.", {}},     {"12,5", {}},        {" 40xyz", {}}, {"", {}},       {"  ", {}},
+      {"3.", 3.0},    {"12,5", {}},        {" 40xyz", {}}, {"", {}},       {"  ", {}},
       {"abc", {}},    {"nan", {}},         {"inf", {}},    {"12\r\n", {}}, {"1e", {}},
       {"0x10", {}},   {"1e999", HUGE_VAL},
       // Exponents at and past long's range must not overflow the magnitude's sum.

@@ -74,6 +74,10 @@ class ColaFallas : public prueba::PlantaEnLinea {
   void Sql(const std::string& sql) {
     ASSERT_TRUE(conexion.Ejecutar(sql)) << conexion.UltimoError();
   }
+  void Procesar() {
+    almacen.cola.ProcesarEscrituras();
+    ASSERT_TRUE(prueba::CorrerHasta([&] { return !motor.estado.EscrituraEnCurso; }));
+  }
   size_t Contar() {
     auto r = conexion.Consultar("select count(*) AS n from zunelescrituras");
     return r ? std::stoul(r->Texto("n").value_or("0")) : 0;
@@ -88,24 +92,17 @@ class ColaFallas : public prueba::PlantaEnLinea {
 TEST_F(ColaFallas, AFaultAnywhereEndsThePassAndTheNextPassWrites) {
   struct Caso {
     const char* paso;
-    bool lanzarEnLinea;  // thrown by the window events the write lets run
     int16_t trasLaPrimera;
-  } casos[] = {{"SELECT count", false, 999},
-               {"SELECT rowid", false, 999},
-               {"DELETE", false, 40},
-               {"", true, 40}};
+  } casos[] = {{"SELECT count", 999},
+               {"SELECT rowid", 999},
+               {"DELETE", 40}};  // thrown at the write's end, on the event loop
   for (const auto& c : casos) {
     SCOPED_TRACE(c.paso);
     planta.FijarRegistro(0, 5, 876, 999);
     motor.controles.TextDebug.clear();
     Sql("insert into zunelescrituras values (5, 876, '40')");
     intermedia.fallarEn = c.paso;
-    ui.alProcesar = [&] {
-      if (c.lanzarEnLinea) throw std::runtime_error("disco lleno");
-    };
-    almacen.cola.ProcesarEscrituras();
-    ui.alProcesar = nullptr;
-    EXPECT_FALSE(motor.estado.EscrituraEnCurso);
+    Procesar();
     EXPECT_EQ(planta.Registro(0, 5, 876), c.trasLaPrimera);
     EXPECT_NE(motor.controles.TextDebug.find(
                   ") Falla inesperada en la cola de escritura: disco lleno\r\n"),
@@ -114,7 +111,7 @@ TEST_F(ColaFallas, AFaultAnywhereEndsThePassAndTheNextPassWrites) {
     EXPECT_EQ(Contar(), 1u);  // nothing handled is lost
 
     planta.FijarRegistro(0, 5, 876, 999);
-    almacen.cola.ProcesarEscrituras();
+    Procesar();
     EXPECT_EQ(planta.Registro(0, 5, 876), 40);
     EXPECT_EQ(Contar(), 0u);
   }
@@ -126,7 +123,7 @@ TEST_F(ColaFallas, SqlServerRemovesOneRowOfTheSameValuesEach) {
   Sql("insert into zunelescrituras values (5, 877, NULL)");
   Sql("insert into zunelescrituras values (NULL, 878, 'a''b' || char(0))");
   intermedia.servidor = true;
-  almacen.cola.ProcesarEscrituras();
+  Procesar();
   const std::string todas =
       "DELETE TOP (1) FROM zunelescrituras WHERE escrituradirmodulo = ? AND escrituradirmemoria = "
       "? AND escrituravalor = ?";

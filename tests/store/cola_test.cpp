@@ -21,7 +21,17 @@ class Cola : public prueba::PlantaEnLinea {
   void Encolar(const std::string& modulo, const std::string& memoria, const std::string& valor) {
     base.Sql("insert into zunelescrituras values (" + modulo + "," + memoria + "," + valor + ")");
   }
-  void Procesar() { base.almacen.cola.ProcesarEscrituras(); }
+  // A whole pass, run on the event loop to its end.
+  void Procesar() {
+    Empezar();
+    ASSERT_TRUE(prueba::CorrerHasta([&] { return !motor.estado.EscrituraEnCurso; }));
+  }
+  // Starts a pass and runs it until its first write is on line 0.
+  void Empezar() {
+    base.almacen.cola.ProcesarEscrituras();
+    ASSERT_TRUE(prueba::CorrerHasta(
+        [&] { return motor.maestro.Linea(0).EnTransaccion() || !motor.estado.EscrituraEnCurso; }));
+  }
   std::vector<std::string> Entradas() const {
     std::vector<std::string> e;
     const auto& t = motor.controles.TextDebug;
@@ -118,16 +128,12 @@ TEST_F(Cola, AHandledRowDoesNotComeBack) {
 
 TEST_F(Cola, EqualRowsAreAllWrittenInTheOrderQueued) {
   for (const char* v : {"'5'", "'6'", "'5'"}) Encolar("5", "769", v);
-  bool encolada = false;
-  ui.alProcesar = [&] {
-    if (!encolada) {
-      encolada = true;
-      Encolar("5", "769", "'5'");
-      Encolar("5", "769", "'6'");
-    }
-  };
-  Procesar();
-  ui.alProcesar = nullptr;
+  // Equal rows queued while the first write is on the line wait for the next pass.
+  Empezar();
+  ASSERT_TRUE(motor.estado.EscrituraEnCurso);
+  Encolar("5", "769", "'5'");
+  Encolar("5", "769", "'6'");
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return !motor.estado.EscrituraEnCurso; }));
   EXPECT_EQ(Cola_(), (std::vector<std::string>{"5", "6"}));
   Procesar();
   EXPECT_EQ(Escritos(), (std::vector<int>{5, 6, 5, 5, 6}));
@@ -136,7 +142,7 @@ TEST_F(Cola, EqualRowsAreAllWrittenInTheOrderQueued) {
 }
 
 TEST_F(Cola, ALongQueueLeavesTheLineToTheCycleAfterASecond) {
-  // Nobody answers at 9: every write waits out its whole reply window.
+  // Nobody answers at 9: every write waits out its whole reply window, and stays queued.
   base.Sql(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
       "INSERT INTO zunelescrituras SELECT 9, 876, i FROM n");
@@ -145,35 +151,66 @@ TEST_F(Cola, ALongQueueLeavesTheLineToTheCycleAfterASecond) {
   const size_t atendidas = planta.Tramas(0).size();
   EXPECT_GE(atendidas, 1u);
   EXPECT_LT(atendidas, 20u);  // 100 would take 17 s of reply windows alone
+  EXPECT_EQ(Cola_().size(), 100u);
+  // The first rows go first each pass, and after their fourth try they make room for the rest.
+  for (int pasada = 2; pasada <= ColaEscritura::kIntentosEscritura; ++pasada) Procesar();
   const auto quedan = Cola_();
-  ASSERT_EQ(quedan.size(), 100 - atendidas);
-  EXPECT_EQ(quedan.front(), std::to_string(atendidas + 1));  // the first rows went first
-  Procesar();
-  EXPECT_GT(planta.Tramas(0).size(), atendidas);
-  EXPECT_EQ(Cola_().size(), 100 - planta.Tramas(0).size());
+  ASSERT_LT(quedan.size(), 100u);
+  EXPECT_EQ(quedan.front(), std::to_string(100 - quedan.size() + 1));
+  EXPECT_NE(motor.controles.TextDebug.find("Escritura descartada tras 4 intentos 9 876 1\r\n"),
+            std::string::npos);
 }
 
-TEST_F(Cola, AWriteWithoutAnswerIsReported) {
+// A set point that got no reply is not lost at once: it is tried in the next passes, and only
+// the fourth unanswered try removes it, said as urgent. A refused one goes at once.
+TEST_F(Cola, AWriteWithoutAnswerStaysForFourPassesAndARefusedOneGoesAtOnce) {
   Encolar("255", "876", "'40'");     // line 1, slave 5
   Encolar("9", "876", "'40'");       // nobody there
   Encolar("'5abc'", "876", "'40'");  // not an address: nothing is sent to 5
+  Encolar("'1.5'", "876", "'41'");   // not a whole address: not module 2 either
   Procesar();
   EXPECT_EQ(planta.Registro(1, 5, 876), 40);
   EXPECT_EQ(planta.Registro(0, 5, 876), 20);
+  EXPECT_EQ(planta.Pedidos(0, 2), 0);
   EXPECT_EQ(Entradas(), (std::vector<std::string>{
+                            "Guardando dato 1.5[876]= 41", "Escritura sin respuesta 1.5[876]= 41",
                             "Guardando dato 9[876]= 40", "Escritura sin respuesta 9[876]= 40",
                             "Guardando dato 255[876]= 40", "Guardando dato 5abc[876]= 40",
                             "Escritura sin respuesta 5abc[876]= 40"}));
+  EXPECT_EQ(Cola_(), std::vector<std::string>{"40"});
+  for (int pasada = 2; pasada < ColaEscritura::kIntentosEscritura; ++pasada) Procesar();
+  EXPECT_EQ(Cola_(), std::vector<std::string>{"40"});
+  motor.controles.TextDebug.clear();
+  Procesar();
+  EXPECT_EQ(Entradas(), (std::vector<std::string>{
+                            "Guardando dato 9[876]= 40", "Escritura sin respuesta 9[876]= 40",
+                            "Escritura descartada tras 4 intentos 9 876 40"}));
+  EXPECT_TRUE(Cola_().empty());
+
+  // A controller that answers with an exception refuses the value: removed the first time.
+  planta.FijarFalla(0, 7, simplanta::Falla::Excepcion);
+  Encolar("7", "876", "'30'");
+  Procesar();
   EXPECT_TRUE(Cola_().empty());
 }
 
-TEST_F(Cola, AClosedLineStillLogsAndEmptiesTheQueue) {
+TEST_F(Cola, AHugeValueIsCutInTheLog) {
+  Encolar("5", "876", "'" + std::string(100000, '7') + "'");
+  Procesar();
+  const auto entradas = Entradas();
+  ASSERT_EQ(entradas.size(), 1u);
+  EXPECT_EQ(entradas[0], "Valor fuera de rango 5[876]= " + std::string(200, '7') + "\u2026");
+}
+
+TEST_F(Cola, AClosedLineKeepsTheRowsUntilTheirFourthTry) {
   linea0.Cerrar();
   motor.controles.Textcom[0].clear();
   Encolar("3", "876", "'1'");
   Encolar("5", "876", "'2'");
   Procesar();
   EXPECT_EQ(Entradas().size(), 4u);
+  EXPECT_EQ(Cola_().size(), 2u);
+  for (int pasada = 2; pasada <= ColaEscritura::kIntentosEscritura; ++pasada) Procesar();
   EXPECT_TRUE(Cola_().empty());
 }
 
@@ -186,19 +223,27 @@ TEST_F(Cola, AnEmptyQueueDoesNothing) {
 
 TEST_F(Cola, ARowQueuedDuringThePassWaitsForTheNext) {
   Encolar("3", "876", "'1'");
-  bool encolada = false;
-  ui.alProcesar = [&] {
-    if (!encolada) {
-      encolada = true;
-      Encolar("7", "876", "'2'");
-    }
-  };
-  Procesar();
+  Empezar();
+  ASSERT_TRUE(motor.estado.EscrituraEnCurso);
+  Encolar("7", "876", "'2'");
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return !motor.estado.EscrituraEnCurso; }));
   EXPECT_EQ(Cola_(), (std::vector<std::string>{"2"}));
-  ui.alProcesar = nullptr;
+  EXPECT_EQ(planta.Registro(0, 3, 876), 1);
   Procesar();
   EXPECT_EQ(planta.Registro(0, 7, 876), 2);
   EXPECT_TRUE(Cola_().empty());
+}
+
+TEST_F(Cola, TheEndingLeavesTheWriteOnTheLineAndTheRestQueued) {
+  Encolar("3", "876", "'1'");
+  Encolar("5", "876", "'2'");
+  Empezar();
+  ASSERT_TRUE(motor.estado.EscrituraEnCurso);
+  motor.estado.Cerrando = true;
+  motor.ciclo.Detener();
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return !motor.estado.EscrituraEnCurso; }));
+  EXPECT_EQ(Cola_(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_TRUE(Entradas().empty());
 }
 
 TEST_F(Cola, ADatabaseThatIsGoneEndsThePassWithTheFlagClear) {

@@ -11,6 +11,7 @@
 #include "tests/support/contar.h"
 #include "tests/support/fakes.h"
 #include "tests/support/linea_falsa.h"
+#include "tests/support/reloj_falso.h"
 
 namespace zunel {
 namespace {
@@ -117,7 +118,8 @@ struct Planta {
   prueba::CarpetaTemporal carpeta;
   prueba::LineaFalsa l0, l1;
   prueba::InterfazFalsa ui;
-  prueba::RelojPrueba reloj;
+  // Fake time: the cadence after each post passes at once.
+  prueba::RelojFalso reloj;
   prueba::ProcesosFalsos procesos;
   PasosPrueba pasos;
   MotorAdquisicion motor{{&l0, &l1}, ui, reloj, procesos, pasos, carpeta.Ruta()};
@@ -129,15 +131,24 @@ struct Planta {
   Persistencia persistencia{almacen.contexto, almacen.conexionBase, archivoSaf, nullptr};
 };
 
+// A tick run on the event loop to its end: its cycle, post and queue pass.
+void Tick(Planta& planta) {
+  auto& estado = planta.motor.estado;
+  planta.motor.ciclo.TickTimer1();
+  EXPECT_TRUE(planta.reloj.CorrerHasta([&] {
+    return !estado.CicloEnCurso && !estado.EscrituraEnCurso;
+  })) << "the tick's flags stay set";
+}
+
 // After a tick that threw, the next one reads, stores and stamps as if nothing had happened.
 void ElSiguienteTickGuarda(Planta& planta) {
-  EXPECT_FALSE(planta.motor.estado.CicloEnCurso);
-  EXPECT_FALSE(planta.motor.estado.EscrituraEnCurso);
   EXPECT_TRUE(planta.SinBloqueo()) << "the database was left write-locked";
   planta.conexion.lanzarEn = -1;
   planta.archivoSaf.lanzar = false;
   planta.reloj.hora.segundo = 42;
-  planta.motor.ciclo.TickTimer1();
+  // The next tick's cycle waits for the cadence after the post.
+  planta.reloj.ahora = std::max(planta.reloj.ahora, planta.motor.ciclo.ProximoCiclo());
+  Tick(planta);
   EXPECT_EQ(planta.Segundo(), "42");
   EXPECT_EQ(planta.motor.tabla.NumLecturas, 2);
   EXPECT_NE(planta.motor.tabla.Lecturas[0].Valor, kSinLectura);
@@ -149,7 +160,7 @@ TEST(FallaInesperada, AtEveryDatabaseStepOfATick) {
   {
     Planta limpia;
     const int antes = limpia.conexion.llamadas;
-    limpia.motor.ciclo.TickTimer1();
+    Tick(limpia);
     llamadasPorTick = limpia.conexion.llamadas - antes;
     ASSERT_EQ(limpia.Segundo(), "3");
   }
@@ -158,7 +169,7 @@ TEST(FallaInesperada, AtEveryDatabaseStepOfATick) {
     SCOPED_TRACE("throwing at call " + std::to_string(paso));
     Planta planta;
     planta.conexion.lanzarEn = planta.conexion.llamadas + paso;
-    planta.motor.ciclo.TickTimer1();
+    Tick(planta);
     EXPECT_EQ(prueba::Contar(planta.motor.controles.TextDebug, "disco lleno"), 1);
     ElSiguienteTickGuarda(planta);
   }
@@ -167,7 +178,7 @@ TEST(FallaInesperada, AtEveryDatabaseStepOfATick) {
 TEST(FallaInesperada, InTheExportFile) {
   Planta planta;
   planta.archivoSaf.lanzar = true;
-  planta.motor.ciclo.TickTimer1();
+  Tick(planta);
   EXPECT_EQ(prueba::Contar(planta.motor.controles.TextDebug, "Falla al guardar lecturas: "), 1);
   // The pass took the fault path: it reconnected.
   EXPECT_EQ(planta.almacen.estado.EstadoConexion, 1);

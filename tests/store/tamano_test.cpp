@@ -32,7 +32,6 @@ TEST_F(Tamano, ALogBelowTheLimitIsOnlyShown) {
   EXPECT_EQ(controles.TextSizeDB[1], "159.9Mb de 160Mb");
   EXPECT_NE(controles.TextSizeDB[0].find("Mb de 2000Mb"), std::string::npos);
   EXPECT_GT(std::filesystem::file_size(Log()), 0u);
-  EXPECT_TRUE(reloj.esperas.empty());
 }
 
 TEST_F(Tamano, ALogAtTheLimitIsCheckpointedAndTruncated) {
@@ -41,8 +40,6 @@ TEST_F(Tamano, ALogAtTheLimitIsCheckpointedAndTruncated) {
   EXPECT_EQ(controles.TextSizeDB[1], "160 -> 0Mb de 160Mb");
   EXPECT_EQ(std::filesystem::file_size(Log()), 0u);
   EXPECT_TRUE(motor.controles.Timer1Habilitado);
-  ASSERT_EQ(reloj.esperas.size(), 1u);
-  EXPECT_EQ(reloj.esperas[0], std::chrono::milliseconds(1000));
   EXPECT_EQ(base.Filas("select LecturaValor from ZUNELLECTURAS", {"LecturaValor"}),
             (std::vector<std::string>{"1"}));  // nothing lost
 }
@@ -67,6 +64,7 @@ class ServidorDeTamanos : public BaseDatos {
   std::filesystem::path RutaArchivo() const override { return {}; }
   bool Ejecutar(const std::string& sql) override {
     ejecutadas.push_back(sql);
+    if (timer1) timer1AlReducir.push_back(*timer1);
     reducida = true;
     return true;
   }
@@ -91,6 +89,9 @@ class ServidorDeTamanos : public BaseDatos {
   std::vector<std::string> log{"20480", "5"};
   bool reducida = false;
   std::vector<std::string> consultas, ejecutadas;
+  // Timer1's state while each statement runs: no cycle may start during the shrink.
+  const bool* timer1 = nullptr;
+  std::vector<bool> timer1AlReducir;
 };
 
 TEST(TamanoServidor, SendsTheStatementsAsTheyStand) {
@@ -103,6 +104,8 @@ TEST(TamanoServidor, SendsTheStatementsAsTheyStand) {
   MotorAdquisicion motor{{&l0, &l1}, ui, reloj, procesos, pasos, "/tmp"};
   ListaSaf saf;
   AlmacenDatos almacen{servidor, servidor, motor, saf, ui, reloj, "/tmp", nullptr};
+  motor.controles.Timer1Habilitado = true;
+  servidor.timer1 = &motor.controles.Timer1Habilitado;
   almacen.tamano.RevisarTamanoBase();
 
   const std::string log =
@@ -119,6 +122,8 @@ TEST(TamanoServidor, SendsTheStatementsAsTheyStand) {
                 "\r\nEXEC sp_helpdb [nodera]\r\nALTER DATABASE [nodera] SET RECOVERY FULL \r\n"}));
   EXPECT_EQ(almacen.controles.TextSizeDB[0], "7.8Mb de 2000Mb");  // the first row only
   EXPECT_EQ(almacen.controles.TextSizeDB[1], "160 -> 12Mb de 160Mb");
+  EXPECT_EQ(servidor.timer1AlReducir, std::vector<bool>{false});
+  EXPECT_TRUE(motor.controles.Timer1Habilitado);
 }
 
 }  // namespace

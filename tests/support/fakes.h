@@ -4,22 +4,18 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/interfaz_usuario.h"
 #include "platform/procesos.h"
+#include "platform/qt/reloj_qt.h"
 #include "platform/reloj.h"
 
 namespace zunel::prueba {
 
 class InterfazFalsa : public InterfazUsuario {
  public:
-  void ProcesarEventos() override {
-    ++eventos;
-    if (alProcesar) alProcesar();
-  }
   bool VentanaVisible() const override { return visible; }
   bool BandejaDisponible() const override { return bandeja; }
   bool CargarIconoBandeja(const std::string& ruta) override {
@@ -50,8 +46,6 @@ class InterfazFalsa : public InterfazUsuario {
   bool bandeja = true;
   bool cajasAbiertas = false;
   bool iconoDisponible = true;
-  int eventos = 0;
-  std::function<void()> alProcesar;
   std::function<void()> alMostrar;
   std::string icono;
   std::vector<std::string> iconosPedidos;
@@ -59,26 +53,19 @@ class InterfazFalsa : public InterfazUsuario {
   std::vector<std::function<void()>> porCerrar;
 };
 
-// Real monotonic time (the serial lines are real), a settable wall clock, and a record of
-// every blocking wait; waits longer than `maximoReal` are recorded but not slept.
-class RelojPrueba : public Reloj {
+// Real monotonic time and alarms on the Qt event loop (the serial lines are real), and a
+// settable wall clock.
+class RelojPrueba : public RelojQt {
  public:
-  Instante Ahora() override { return std::chrono::steady_clock::now(); }
   FechaHora HoraLocal() override {
     FechaHora f = hora;
     if (alLeerHora) alLeerHora(hora);
     return f;
   }
-  void Dormir(std::chrono::microseconds d) override {
-    esperas.push_back(d);
-    if (d <= maximoReal) std::this_thread::sleep_for(d);
-  }
 
   FechaHora hora{2026, 12, 17, 9, 5, 3, 0};
   // Called after each reading of the wall clock, to move it.
   std::function<void(FechaHora&)> alLeerHora;
-  std::chrono::microseconds maximoReal{std::chrono::milliseconds(20)};
-  std::vector<std::chrono::microseconds> esperas;
 };
 
 class ProcesosFalsos : public Procesos {

@@ -1,8 +1,10 @@
 #pragma once
-// A serial line that records what is written and hands back scripted replies at once.
+// A serial line that records what is written and hands back scripted replies at once, one per
+// request.
 // For the cases a real peer cannot produce on demand: random, truncated, oversized replies.
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,35 +24,29 @@ class LineaFalsa : public LineaSerie {
     abierta = false;
   }
   bool EstaAbierta() const override { return abierta; }
-  // The unread rest of an oversized reply is stale input.
+  // A reply not taken yet is stale input.
   size_t DescartarEntrada(std::vector<uint8_t>& descartados) override {
     ++descartes;
-    if (leidos == 0) return 0;
-    const auto& resto = respuestas.front();
-    const size_t n = resto.size() - leidos;
-    descartados.insert(descartados.end(), resto.begin() + leidos, resto.end());
-    respuestas.pop_front();
-    leidos = 0;
+    const size_t n = disponible.size();
+    descartados.insert(descartados.end(), disponible.begin(), disponible.end());
+    disponible.clear();
     return n;
   }
+  // Each request brings the next scripted reply, whole and at once.
   bool Escribir(std::span<const uint8_t> bytes) override {
     if (!abierta) return false;
     escritos.emplace_back(bytes.begin(), bytes.end());
+    if (!respuestas.empty()) {
+      disponible.insert(disponible.end(), respuestas.front().begin(), respuestas.front().end());
+      respuestas.pop_front();
+    }
     return true;
   }
-  void Leer(std::vector<uint8_t>& destino, size_t total, std::chrono::microseconds) override {
-    while (destino.size() < total && !respuestas.empty()) {
-      auto& r = respuestas.front();
-      size_t n = std::min(total - destino.size(), r.size() - leidos);
-      destino.insert(destino.end(), r.begin() + leidos, r.begin() + leidos + n);
-      leidos += n;
-      if (leidos == r.size()) {
-        respuestas.pop_front();
-        leidos = 0;
-        break;  // one reply per transaction
-      }
-    }
+  void LeerDisponible(std::vector<uint8_t>& destino) override {
+    destino.insert(destino.end(), disponible.begin(), disponible.end());
+    disponible.clear();
   }
+  void AlRecibir(std::function<void()> a) override { aviso = std::move(a); }
   ConfigSerie Config() const override { return {}; }
 
   bool abierta = false;
@@ -60,9 +56,8 @@ class LineaFalsa : public LineaSerie {
   std::vector<std::string> aperturas;
   std::vector<std::vector<uint8_t>> escritos;
   std::deque<std::vector<uint8_t>> respuestas;
-
- private:
-  size_t leidos = 0;
+  std::vector<uint8_t> disponible;
+  std::function<void()> aviso;
 };
 
 }  // namespace zunel::prueba

@@ -7,23 +7,12 @@
 #include "platform/qt/linea_serie_qt.h"
 #include "tests/support/carpeta_temporal.h"
 #include "tests/support/fakes.h"
+#include "tests/support/pasos_contados.h"
+#include "tests/support/sincrono.h"
 #include "tools/simplanta/planta.h"
 #include "tools/simplanta/simulador.h"
 
 namespace zunel::prueba {
-
-struct PasosContados : PasosCiclo {
-  void GuardarLecturas() override { ++guardados; }
-  void ColaEscritura() override {
-    ++escrituras;
-    if (alEscribir) alEscribir();
-  }
-  void MantenimientoBase() override { ++mantenimientos; }
-  void PublicarFecha(const FechaHora& f) override { fechas.push_back(f); }
-  int guardados = 0, escrituras = 0, mantenimientos = 0;
-  std::vector<FechaHora> fechas;
-  std::function<void()> alEscribir;
-};
 
 class PlantaEnLinea : public ::testing::Test {
  protected:

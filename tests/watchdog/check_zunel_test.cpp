@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "tests/support/reloj_falso.h"
 #include "tests/watchdog/apoyo.h"
 #include "watchdog/mod_sostel.h"
 
@@ -35,7 +36,8 @@ TEST_P(CheckZunelTitulos, IniciaPravikSinArgumentosSoloCuandoFaltaSuVentana) {
   ASSERT_TRUE(escenario.Listo()) << "Xvfb did not start";
   if (caso.titulo) escenario.AbrirVentana(caso.titulo);
   ProcesosContados procesos;
-  ModSostel modulo(escenario.ventanas(), procesos, carpeta.Ruta());
+  RelojFalso reloj;
+  ModSostel modulo(escenario.ventanas(), procesos, reloj, carpeta.Ruta());
 
   const ResultadoCheck resultado = modulo.CheckZunel();
 

@@ -4,6 +4,7 @@
 
 #include <QProcess>
 
+#include "tests/support/reloj_falso.h"
 #include "tests/watchdog/apoyo.h"
 #include "watchdog/mod_sostel.h"
 
@@ -45,11 +46,13 @@ TEST_P(PravikQuieto, SeTerminaYSeIniciaSoloSiLeeYNoCompletaCiclos) {
   pravik.start(ZUNEL_ANUNCIADOR_PRUEBA, argumentos);
   ASSERT_TRUE(pravik.waitForReadyRead(30000));
   ASSERT_EQ(pravik.readLine().trimmed(), "listo");
-  std::this_thread::sleep_for(1500ms);  // past the short limit
 
   VentanasSistema ventanas(PantallaInexistente(), carpeta.Ruta());
   ProcesosContados procesos;
-  ModSostel modulo(ventanas, procesos, carpeta.Ruta(), caso.limite);
+  // The check comes 1.5 s after the stand-in's last cycle: past the short limit.
+  RelojFalso reloj;
+  reloj.ahora = std::chrono::steady_clock::now() + 1500ms;
+  ModSostel modulo(ventanas, procesos, reloj, carpeta.Ruta(), caso.limite);
   const ResultadoCheck resultado = modulo.CheckZunel();
 
   if (!caso.termina) {

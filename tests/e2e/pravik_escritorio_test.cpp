@@ -34,6 +34,13 @@ class Escritorio : public ::testing::Test {
     entorno.insert("DISPLAY", QString::fromStdString(pantalla.Nombre()));
     entorno.insert("QT_QPA_PLATFORM", "xcb");
     Lanzar(gestor, "openbox", {});
+    // A window mapped before the manager runs is never managed: no state, no iconifying.
+    ASSERT_TRUE(Esperar(
+        [&] {
+          return X("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
+                 std::string::npos;
+        },
+        10s));
     planta.AgregarAnalogico(0, 1, 215);
     ASSERT_TRUE(simulador.Iniciar({{19200, 2ms, ""}, {19200, 2ms, ""}}));
   }

@@ -315,11 +315,6 @@ void VentanaPravik::closeEvent(QCloseEvent* evento) {
   evento->setAccepted(terminando_);
 }
 
-void VentanaPravik::ProcesarEventos() {
-  Refrescar();
-  QCoreApplication::processEvents();
-}
-
 bool VentanaPravik::VentanaVisible() const {
   return isVisible();
 }

@@ -50,8 +50,6 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   void PulsarBandeja(int boton);
   QIcon IconoBandeja() const { return iconoBandeja_; }
 
-  // Brings the window up to date and lets pending events run: for tests that drive it.
-  void ProcesarEventos();
   bool VentanaVisible() const override;
   bool BandejaDisponible() const override;
   bool CargarIconoBandeja(const std::string& ruta) override;

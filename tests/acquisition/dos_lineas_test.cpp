@@ -282,7 +282,15 @@ TEST_F(DosLineas, ClosingDuringTheCycleEndsItAtOnce) {
   }));
   motor.estado.Cerrando = true;
   motor.ciclo.Detener();
-  prueba::CorrerHasta([] { return false; }, std::chrono::milliseconds(200));
+  // Once the ends it handed out have run, no alarm is left to send anything again.
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return reloj.Pendientes() == 0; }));
+  for (int l = 0; l < 2; ++l) {
+    EXPECT_EQ(motor.maestro.Linea(l).EstadoActual(), LineaModbus::Estado::Libre);
+    EXPECT_EQ(motor.maestro.Linea(l).EnCola(), 0u);
+  }
+  // The two requests that were out reach the plant; nothing follows them.
+  ASSERT_TRUE(
+      prueba::CorrerHasta([&] { return planta.Tramas(0).size() + planta.Tramas(1).size() >= 2; }));
   EXPECT_EQ(planta.Tramas(0).size(), 1u);
   EXPECT_EQ(planta.Tramas(1).size(), 1u);
   EXPECT_EQ(pasos.guardados, 0);

@@ -81,8 +81,8 @@ TEST_F(Consola, ClosingWhileTheDatabaseIsRetriedEndsTheStartUp) {
   ASSERT_TRUE(consola.IniciandoAun());
   consola.MenuSalir();
   std::filesystem::create_directories(carpeta / "aun-no");
-  // Longer than every pause the attempts left would take.
-  prueba::CorrerHasta([] { return false; }, 10 * kPausaIntentos);
+  // No alarm is left for another attempt to come from.
+  ASSERT_TRUE(prueba::CorrerHasta([&] { return reloj.Pendientes() == 0; }));
   EXPECT_FALSE(consola.IniciandoAun());
   EXPECT_EQ(Contar("reintentare"), 1);
   EXPECT_NE(base.almacen.estado.EstadoConexion, 1);
@@ -477,7 +477,7 @@ TEST_F(Consola, TheReplyWindowsComeFromTheSettingsAndABadTextKeepsTheDefault) {
   // A reply 100 ms after its request now lands inside the window.
   planta.AgregarAnalogico(0, 5, 215);
   planta.FijarFalla(0, 5, simplanta::Falla::Lenta);
-  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1, respuesta), 215);
+  EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 5, 256, 1), 215);
 
   // The module panel's save reads them again.
   Entrar();

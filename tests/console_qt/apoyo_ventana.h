@@ -23,6 +23,13 @@
 
 namespace zunel::prueba {
 
+// The window shows its models and what is pending on the event loop runs: the tests' own turn
+// of the loop, which the program never takes from inside a handler.
+inline void ProcesarEventos(VentanaPravik& ventana) {
+  ventana.Refrescar();
+  QCoreApplication::processEvents();
+}
+
 struct Modelos {
   ControlesConsola c;
   ControlesAdquisicion a;

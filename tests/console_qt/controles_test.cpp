@@ -102,7 +102,7 @@ TEST_F(VentanaPrueba, LaClaveSeEscondeYMSAccessNoSeCambia) {
   auto* grabarEn = Buscar<QCheckBox>("chkGrabarEn");
   EXPECT_FALSE(grabarEn->isEnabled());
   m.c.chkGrabarEn = true;
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   EXPECT_TRUE(grabarEn->isChecked());
 }
 
@@ -179,7 +179,7 @@ TEST_F(VentanaPrueba, CadaCasillaEscribeSuModeloYLasOpcionesLlamanAlManejador) {
     // The logic clears it: the box follows without calling anything.
     acciones.llamadas.clear();
     caso.modelo(m) = false;
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     EXPECT_FALSE(casilla->isChecked());
     EXPECT_TRUE(acciones.llamadas.empty());
   }
@@ -220,12 +220,12 @@ TEST_F(VentanaPrueba, CadaCajaDeTextoEscribeSuModeloYLoMuestra) {
     const std::string llamada = caso.llamada;
     EXPECT_EQ(acciones.Ultima(), llamada.empty() ? "" : llamada + " 7" + inicial);
     // Showing the model again leaves the operator's cursor where it was.
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     EXPECT_EQ(caja->cursorPosition(), 1);
 
     acciones.llamadas.clear();
     caso.modelo(m) = "de la logica";
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     EXPECT_EQ(caja->text(), "de la logica");
     EXPECT_TRUE(acciones.llamadas.empty());
   }
@@ -256,12 +256,12 @@ TEST_F(VentanaPrueba, LasPantallasDeLecturaMuestranSuModelo) {
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
     caso.modelo(m) = caso.texto;
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     EXPECT_EQ(TextoDe(Buscar(caso.nombre)),
               QString::fromUtf8(caso.mostrado ? caso.mostrado : caso.texto));
   }
   m.c.Caption = "Zunel VEX (admin)";
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   EXPECT_EQ(ventana.windowTitle(), "Zunel VEX (admin)");
 }
 
@@ -287,7 +287,7 @@ TEST_F(VentanaPrueba, LasBarrasDeProgresoMuestranSuModelo) {
       m.c.ProgressAutoScanMaximo = caso.maximo;
       m.c.ProgressAutoScanValor = caso.valor;
     }
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     auto* barra = Buscar<QProgressBar>(caso.nombre);
     EXPECT_EQ(barra->maximum(), caso.maximoMostrado);
     EXPECT_EQ(barra->value(), caso.valorMostrado);
@@ -300,7 +300,7 @@ TEST_F(VentanaPrueba, SeVeUnaImagenDeCadaParSegunElModelo) {
     m.d.Image2Visible = {!conectada, conectada};
     m.a.Image3Visible = {!conectada, conectada};
     m.w.MostrarWeb(conectada);
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     for (const char* par : {"Image2", "Image3", "Image4"}) {
       EXPECT_EQ(Buscar<QWidget>((std::string(par) + "_1").c_str())->isHidden(), !conectada) << par;
       EXPECT_EQ(Buscar<QWidget>((std::string(par) + "_0").c_str())->isHidden(), conectada) << par;
@@ -323,7 +323,7 @@ TEST_F(VentanaPrueba, LosMarcosSiguenAlModeloYElLoginTapaElPanel) {
     m.c.FramedbVisible = caso.base;
     m.c.Frame5Visible = caso.modulo;
     m.c.FrameLoginVisible = caso.login;
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     EXPECT_EQ(Buscar<QWidget>("Frame6")->isVisible(), caso.lectura);
     EXPECT_EQ(Buscar<QWidget>("Framedb")->isVisible(), caso.base);
     EXPECT_EQ(Buscar<QWidget>("Frame5")->isVisible(), caso.modulo);

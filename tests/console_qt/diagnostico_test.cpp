@@ -38,10 +38,10 @@ class Diagnostico : public ::testing::Test {
     l0.respuestas.push_back(ConCrc({5, 3, 2, 0x00, 0xD7}));
     EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 3, 1), 215);
     l0.respuestas.push_back(ConCrc({7, 3, 2, 0x00, 0x10}));
-    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 7, 256, 1, respuesta), 16);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 7, 256, 1), 16);
     l0.respuestas.push_back(ConCrc({7, 0x83, 0x02}));
-    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 7, 256, 1, respuesta), -555);
-    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 253, 256, 1, respuesta), -555);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 7, 256, 1), -555);
+    EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 253, 256, 1), -555);
   }
 
   template <class T>
@@ -68,7 +68,6 @@ class Diagnostico : public ::testing::Test {
   ProcesosFalsos procesos;
   PasosCiclo pasos;
   MotorAdquisicion motor{{&l0, &l1}, ui, reloj, procesos, pasos, "/nonexistent"};
-  std::vector<uint8_t> respuesta;
   VentanaDiagnostico ventana{motor, reloj};
 };
 

@@ -32,7 +32,7 @@ TEST_F(VentanaPrueba, LaGrillaMuestraElModeloYDevuelveLasEdiciones) {
   ASSERT_NE(tabla, nullptr);
   ASSERT_TRUE(m.c.grilla.InsertarFila(1, TextoFilaGrilla(251, "Digital", 1)));
   ASSERT_TRUE(m.c.grilla.InsertarFila(1, TextoFilaGrilla(5, "Analogo", -555)));
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   const char* esperado[2][3] = {{"5", "Analogo", "-555"}, {"251", "Digital", "1"}};
   for (int f = 0; f < 2; ++f)
     for (int c = 1; c < kColumnasGrilla; ++c)
@@ -46,7 +46,7 @@ TEST_F(VentanaPrueba, LaGrillaMuestraElModeloYDevuelveLasEdiciones) {
   EXPECT_EQ(m.c.grilla.Texto(1, kColumnaDireccion), "6");
 
   m.c.grilla.Vaciar();
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   EXPECT_EQ(tabla->item(0, kColumnaDireccion)->text(), "");
   EXPECT_EQ(tabla->item(kFilasGrilla - 2, kColumnaValor)->text(), "");
 }
@@ -55,7 +55,7 @@ TEST_F(VentanaPrueba, LaColumnaTipoOfreceSuListaYEscribeLaEleccion) {
   auto* tabla = Buscar<QTableWidget>("Grilla");
   ASSERT_NE(tabla, nullptr);
   m.c.grilla.Fijar(1, kColumnaTipo, "Desconocido");
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   QAbstractItemDelegate* delegado = tabla->itemDelegateForColumn(kColumnaTipo);
   ASSERT_NE(delegado, nullptr);
   const QModelIndex celda = tabla->model()->index(0, kColumnaTipo);
@@ -135,11 +135,11 @@ TEST_F(VentanaPrueba, ElLogonMuestraLaClaveEnmascaradaYLaConservaBajoLaMascara) 
   for (const Caso& caso : casos) {
     SCOPED_TRACE(caso.nombre);
     m.d.Textdbserver = caso.guardado;
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     EXPECT_EQ(caja->text().toStdString(), EnmascararServidor(caso.guardado));
     EXPECT_EQ(caja->text().contains("kpw912"), false);
     caso.edicion(caja);
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     EXPECT_EQ(m.d.Textdbserver, caso.resultado);
     EXPECT_FALSE(caja->text().contains("kpw912"));
   }
@@ -174,11 +174,11 @@ TEST_F(VentanaPrueba, UnaClaveEscritaEnClaroSeEnmascaraAlGuardarYAlCambiarDePane
        [&] {
          m.c.FramedbVisible = false;
          m.c.Frame6Visible = true;
-         ventana.ProcesarEventos();
+         prueba::ProcesarEventos(ventana);
          EXPECT_EQ(caja->text(), "sa;********;srv");
          m.c.FramedbVisible = true;
          m.c.Frame6Visible = false;
-         ventana.ProcesarEventos();
+         prueba::ProcesarEventos(ventana);
        }},
   };
   for (const auto& caso : casos) {
@@ -192,7 +192,7 @@ TEST_F(VentanaPrueba, UnaClaveEscritaEnClaroSeEnmascaraAlGuardarYAlCambiarDePane
     QTest::keyClicks(caja, "2");
     EXPECT_EQ(m.d.Textdbserver, caso.nombre[0] == 'g' ? "sa;nueva;srv2" : "sa;otra;srv2");
     m.d.Textdbserver = "sa;kpw912;srv";
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
   }
 }
 
@@ -200,7 +200,7 @@ TEST_F(VentanaPrueba, UnaClaveVaciaSeMuestraVacia) {
   auto* caja = Buscar<QLineEdit>("Textdbserver");
   ASSERT_NE(caja, nullptr);
   m.d.Textdbserver = "sa;;srv";
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   EXPECT_EQ(caja->text(), "sa;;srv");
   caja->end(false);
   QTest::keyClicks(caja, "2");

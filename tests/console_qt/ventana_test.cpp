@@ -32,7 +32,7 @@ TEST_F(VentanaPrueba, Timer1CorreMientrasElModeloLoHabilita) {
       Buscar<QPushButton>(caso.control)->click();
     } else {
       m.a.Timer1Habilitado = caso.habilitado;
-      ventana.ProcesarEventos();
+      prueba::ProcesarEventos(ventana);
     }
     EXPECT_EQ(timer->isActive(), caso.habilitado);
   }
@@ -47,8 +47,8 @@ TEST_F(VentanaPrueba, SinBandejaMinimizarDejaLaVentanaIconificadaYVisible) {
   ventana.Abrir();
   ASSERT_TRUE(ventana.VentanaVisible());
   ventana.setWindowState(Qt::WindowMinimized);
-  ventana.ProcesarEventos();
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
+  prueba::ProcesarEventos(ventana);
   EXPECT_EQ(acciones.Ultima(), "VentanaMinimizada");
   EXPECT_FALSE(m.c.BandejaVisible);
   EXPECT_TRUE(ventana.isMinimized());
@@ -56,7 +56,7 @@ TEST_F(VentanaPrueba, SinBandejaMinimizarDejaLaVentanaIconificadaYVisible) {
   EXPECT_TRUE(ventana.VentanaVisible());
 
   ventana.showNormal();
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   EXPECT_FALSE(m.c.Minimizada);
   EXPECT_FALSE(ventana.isMinimized());
   EXPECT_TRUE(ventana.VentanaVisible());
@@ -72,7 +72,7 @@ TEST_F(VentanaPrueba, LosBotonesDeLaBandejaVanALaLogica) {
   programa->hide();
 
   m.c.Minimizada = true;
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   ventana.PulsarBandeja(1);
   EXPECT_EQ(acciones.Ultima(), "ClickBandeja(1)");
   EXPECT_TRUE(ventana.VentanaVisible());
@@ -95,7 +95,7 @@ TEST_F(VentanaPrueba, AbrirMuestraLoQueElArranqueDejoEnLosModelos) {
 TEST_F(VentanaPrueba, ArrancarMinimizadoSinBandejaQuedaIconificada) {
   m.c.Minimizada = true;
   ventana.Abrir();
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   EXPECT_EQ(acciones.llamadas, std::vector<std::string>{"VentanaMinimizada"});
   EXPECT_TRUE(ventana.isMinimized());
   EXPECT_TRUE(ventana.VentanaVisible());
@@ -108,7 +108,7 @@ TEST_F(VentanaPrueba, CerrarTerminaSoloCuandoLaLogicaLoDice) {
     acciones.llamadas.clear();
     ventana.Abrir();
     m.a.Timer1Habilitado = true;
-    ventana.ProcesarEventos();
+    prueba::ProcesarEventos(ventana);
     EXPECT_EQ(ventana.close(), termina);
     EXPECT_EQ(acciones.llamadas, std::vector<std::string>{"CerrarVentana"});
     EXPECT_EQ(ventana.isVisible(), !termina);
@@ -175,7 +175,7 @@ TEST_F(VentanaPrueba, MostrarMensajeAbreUnaCajaConOKSinDetenerElPrograma) {
   // The timer still reaches the logic while the box is open.
   acciones.llamadas.clear();
   m.a.Timer1Habilitado = true;
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   QTimer espera;
   espera.setSingleShot(true);
   espera.start(1500);
@@ -251,7 +251,7 @@ TEST_F(VentanaPrueba, UnaExcepcionDelManejadorSeInformaYLaVentanaSigue) {
   // A failing tick is not a box every second, and the timer keeps running.
   acciones.falla = "TickTimer1";
   m.a.Timer1Habilitado = true;
-  ventana.ProcesarEventos();
+  prueba::ProcesarEventos(ventana);
   QMetaObject::invokeMethod(Timer1(ventana), "timeout");
   QCoreApplication::processEvents();
   EXPECT_EQ(CajaAbierta(), nullptr);

@@ -63,7 +63,6 @@ class PlantaEnLinea : public ::testing::Test {
   PasosContados pasos;
   CarpetaTemporal carpeta;
   MotorAdquisicion motor{{&linea0, &linea1}, ui, reloj, procesos, pasos, carpeta.Ruta()};
-  std::vector<uint8_t> respuesta;
 };
 
 }  // namespace zunel::prueba

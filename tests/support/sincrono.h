@@ -67,10 +67,6 @@ inline int32_t EscribirRegistro(MaestroModbus& m, int32_t direccion, int32_t reg
   EXPECT_TRUE(CorrerHasta([&] { return eco.has_value(); }));
   return eco.value_or(kSinLectura);
 }
-inline int32_t EscribirRegistro(MaestroModbus& m, int32_t direccion, int32_t registro,
-                                int32_t cantidad, int16_t valor, std::vector<uint8_t>&) {
-  return EscribirRegistro(m, direccion, registro, cantidad, valor);
-}
 
 inline int32_t LeerPunto(LectorPuntos& lector, int32_t direccion, int32_t tipo, int32_t cantidad) {
   std::optional<int32_t> valor;

@@ -103,6 +103,7 @@ QWidget* VentanaPravik::CrearFrame6() {
       0);
   // espera_modulo_caido: 0 polls a dead module every cycle.
   auto* espera = new QHBoxLayout;
+  espera->setSpacing(6);
   espera->addWidget(Rotulo("Esperar"));
   espera->addWidget(Ancho(CajaTexto("txtEsperaModulo", c_.txtEsperaModulo), 50));
   espera->addWidget(Rotulo("ciclos antes de reintentar un modulo caido"));

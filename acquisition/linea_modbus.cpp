@@ -225,21 +225,36 @@ void LineaModbus::Enviar() {
   Recibido(false);
 }
 
+LineaModbus::Frente LineaModbus::FrenteTardio(std::span<const uint8_t> bytes, size_t& largo) const {
+  if (bytes.empty() || conDeuda_ == 0 || deudas_[bytes[0]].empty()) return Frente::Ninguno;
+  const auto& pedido = deudas_[bytes[0]].front().pedido;
+  if (bytes.size() < 2) return Frente::Incompleto;
+  const std::vector<uint8_t> recibido(bytes.begin(), bytes.end());
+  largo = LargoRespuesta(pedido, recibido);
+  if (bytes.size() < largo) return Frente::Incompleto;
+  const std::vector<uint8_t> trama(bytes.begin(), bytes.begin() + largo);
+  return Contestada(JuzgarRespuesta(pedido, trama)) ? Frente::Entero : Frente::Danado;
+}
+
 bool LineaModbus::QuitarTardias() {
   const uint8_t esclavo = actual_.pedido.empty() ? 0 : actual_.pedido[0];
-  while (conDeuda_ > 0 && !entrada_.empty()) {
+  while (!entrada_.empty()) {
     const uint8_t de = entrada_[0];
-    auto& deudas = deudas_[de];
-    if (deudas.empty()) return true;
     // Its reply to this very request is this one's, whichever copy it answers.
-    if (de == esclavo && deudas.front().pedido == actual_.pedido) return true;
-    if (entrada_.size() < 2) return false;
-    const size_t largo = LargoRespuesta(deudas.front().pedido, entrada_);
-    if (entrada_.size() < largo) return false;
-    const std::vector<uint8_t> trama(entrada_.begin(), entrada_.begin() + largo);
-    if (!Contestada(JuzgarRespuesta(deudas.front().pedido, trama))) return true;
-    Pagada(de, trama, reloj_.Ahora());
-    entrada_.erase(entrada_.begin(), entrada_.begin() + largo);
+    if (de == esclavo && !deudas_[de].empty() && deudas_[de].front().pedido == actual_.pedido)
+      return true;
+    size_t largo = 0;
+    switch (FrenteTardio(entrada_, largo)) {
+      case Frente::Incompleto:
+        return false;
+      case Frente::Entero:
+        Pagada(de, std::span(entrada_).first(largo), reloj_.Ahora());
+        entrada_.erase(entrada_.begin(), entrada_.begin() + static_cast<ptrdiff_t>(largo));
+        continue;
+      default:
+        // No late frame, or a damaged one: judged as this request's reply.
+        return true;
+    }
   }
   return true;
 }
@@ -258,23 +273,20 @@ bool LineaModbus::TomarLlegados(Reloj::Instante ahora) {
 
 void LineaModbus::Atribuir(std::span<const uint8_t> bytes, bool puedeSeguir) {
   const Reloj::Instante ahora = reloj_.Ahora();
-  while (!bytes.empty() && conDeuda_ > 0 && !deudas_[bytes[0]].empty()) {
+  while (!bytes.empty()) {
     const uint8_t de = bytes[0];
-    const auto& deuda = deudas_[de].front();
-    const std::vector<uint8_t> resto(bytes.begin(), bytes.end());
-    const size_t largo = resto.size() >= 2 ? LargoRespuesta(deuda.pedido, resto) : resto.size() + 1;
-    if (resto.size() < largo && puedeSeguir) {
-      // Its end is still on the wire.
-      enCamino_ = resto;
-      return;
+    size_t largo = 0;
+    const Frente frente = FrenteTardio(bytes, largo);
+    if (frente == Frente::Ninguno) break;
+    if (frente == Frente::Entero) {
+      Pagada(de, bytes.first(largo), ahora);
+      bytes = bytes.subspan(largo);
+      continue;
     }
-    if (resto.size() >= largo) {
-      const std::vector<uint8_t> trama(resto.begin(), resto.begin() + largo);
-      if (Contestada(JuzgarRespuesta(deuda.pedido, trama))) {
-        Pagada(de, trama, ahora);
-        bytes = bytes.subspan(largo);
-        continue;
-      }
+    if (frente == Frente::Incompleto && puedeSeguir) {
+      // Its end is still on the wire.
+      enCamino_.assign(bytes.begin(), bytes.end());
+      return;
     }
     // Cut or damaged, it is still that slave's late reply.
     diagnostico_.Tardios(numero_, DireccionDe(de), bytes, ahora);

@@ -98,6 +98,10 @@ class LineaModbus {
   // Takes what has arrived; `alFinal` at the window's end, when nothing more is awaited.
   void Recibido(bool alFinal);
   void AlLimite();
+  // What stands at the front of `bytes`: a late frame of a slave that owes one, whole (`largo`
+  // bytes), still arriving, or damaged; or none.
+  enum class Frente { Ninguno, Entero, Incompleto, Danado };
+  Frente FrenteTardio(std::span<const uint8_t> bytes, size_t& largo) const;
   // Strips the whole late frames of slaves that owe one from the front of `entrada_`; false
   // while the first of them is still arriving.
   bool QuitarTardias();

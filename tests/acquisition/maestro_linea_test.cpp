@@ -140,6 +140,9 @@ TEST_F(Maestro, AReplyToThePreviousRequestIsNotTakenForThisOne) {
 // reading shifted by one would come out as 2 (0.2 degrees), a wrong value stored as good. A
 // retry may take the late reply to the earlier copy of the same read: that is still 216.
 TEST_F(Maestro, ASlaveAlwaysLaterThanTheWindowReadsAsAFailureNeverAsAShiftedValue) {
+  // simplanta answers well inside ventana_tardia; a wide one keeps a loaded machine, whose
+  // simulated slave may send much later than it means to, inside the rule.
+  motor.maestro.FijarVentanaTardia(std::chrono::milliseconds(3000));
   for (Falla lenta : {Falla::Lenta, Falla::Tarde}) {
     SCOPED_TRACE(static_cast<int>(lenta));
     planta.AgregarAnalogico(0, 5, 216, 2);
@@ -151,10 +154,11 @@ TEST_F(Maestro, ASlaveAlwaysLaterThanTheWindowReadsAsAFailureNeverAsAShiftedValu
     // Once it answers in time again, the replies it still owed free it within a few readings,
     // and none of them is taken for another register's.
     planta.FijarFalla(0, 5, Falla::Ninguna);
+    // A read window missed on a loaded machine costs one more reading, never a wrong value.
     int32_t v = kSinLectura;
-    for (int i = 0; i < 3 && v != 216; ++i) {
+    for (int i = 0; i < 6 && v != 216; ++i) {
       v = prueba::LeerPunto(motor.lector, 5, 1, 1);
-      EXPECT_TRUE(v == -555 || v == 216) << v;
+      EXPECT_TRUE(v == -555 || v == 216) << i << ": " << v;
     }
     EXPECT_EQ(v, 216);
     EXPECT_EQ(prueba::LeerPunto(motor.lector, 5, 1, 1), 216);

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "acquisition/direccion_modulo.h"
+
 namespace zunel {
 
 struct ControlesAdquisicion {
@@ -14,9 +16,16 @@ struct ControlesAdquisicion {
   std::string TextDebug;
   // Image3(0) "Modulo no Conectado", Image3(1) "Modulo Conectada"
   std::array<bool, 2> Image3Visible{false, false};
-  // Module panel: port text (empty: line unused) and settings text of each line.
-  std::array<std::string, 2> Textcom{};
-  std::array<std::string, 2> Textcomcfg{"9600,N,8,1", "9600,N,8,1"};
+  // Module panel (lines 1 and 2) and pravik.ini (all): each line's port text (a device, a
+  // gateway's tcp:// or rtu+tcp:// address, or empty when the line is unused) and its settings.
+  std::array<std::string, kLineas> Textcom{};
+  std::array<std::string, kLineas> Textcomcfg = ConfigPorDefecto();
+  static constexpr const char* kConfigPorDefecto = "9600,N,8,1";
+  static std::array<std::string, kLineas> ConfigPorDefecto() {
+    std::array<std::string, kLineas> c;
+    c.fill(kConfigPorDefecto);
+    return c;
+  }
   std::string txtDevcon = "ACPI\\PNP0501";
   bool chkDevCon = false;
   bool Timer1Habilitado = false;

@@ -55,7 +55,7 @@ const DiagnosticoModulo& DiagnosticoLineas::Modulo(int32_t direccion) const {
 
 void DiagnosticoLineas::Transaccion(const InformeTransaccion& t) {
   if (t.direccion < 1 || t.direccion > kMaximaDireccion) return;
-  const int linea = t.linea & 1;
+  const int linea = IndiceLinea(t.linea);
   DiagnosticoModulo& m = ModuloDe(t.direccion);
   if (!m.visto) {
     m.visto = true;
@@ -168,7 +168,7 @@ void DiagnosticoLineas::Punto(int32_t direccion, int32_t tipo, int32_t valor) {
 }
 
 void DiagnosticoLineas::Apertura(int linea, bool abierta, const std::string& error) {
-  DiagnosticoLinea& l = lineas_[linea & 1];
+  DiagnosticoLinea& l = lineas_[IndiceLinea(linea)];
   ++l.aperturas;
   if (l.abiertaAlgunaVez) ++l.reaperturas;
   l.abiertaAlgunaVez = true;
@@ -208,7 +208,7 @@ CargaLinea DiagnosticoLineas::Carga(int linea, Reloj::Instante ahora) const {
   // The last minute, or the whole seconds since reset when fewer.
   const int64_t lapso = std::clamp<int64_t>(hasta - Segundo(desde_) + 1, 1, 60);
   CargaLinea c;
-  for (const auto& s : lineas_[linea & 1].minuto) {
+  for (const auto& s : lineas_[IndiceLinea(linea)].minuto) {
     if (s.segundo < 0 || s.segundo > hasta || s.segundo <= hasta - lapso) continue;
     c.transaccionesPorSegundo += s.transacciones;
     c.bytesPorSegundo += static_cast<double>(s.bytes);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "acquisition/direccion_modulo.h"
 #include "acquisition/monitor_tramas.h"
 #include "acquisition/registro_eventos.h"
 #include "acquisition/resultado_transaccion.h"
@@ -75,7 +76,7 @@ struct CargaLinea {
 
 class DiagnosticoLineas {
  public:
-  static constexpr int32_t kMaximaDireccion = 500;
+  static constexpr int32_t kMaximaDireccion = kMaximaDireccionModulo;
   static constexpr std::chrono::hours kIntervaloAviso{1};
 
   DiagnosticoLineas(Reloj& reloj, RegistroEventos& registro);
@@ -96,7 +97,7 @@ class DiagnosticoLineas {
   // The modules read since start or reset, in address order.
   std::vector<int32_t> Direcciones() const;
   const DiagnosticoModulo& Modulo(int32_t direccion) const;
-  const DiagnosticoLinea& Linea(int linea) const { return lineas_[linea & 1]; }
+  const DiagnosticoLinea& Linea(int linea) const { return lineas_[IndiceLinea(linea)]; }
   CargaLinea Carga(int linea, Reloj::Instante ahora) const;
 
   MonitorTramas monitor;
@@ -107,7 +108,7 @@ class DiagnosticoLineas {
   Reloj& reloj_;
   RegistroEventos& registro_;
   std::array<DiagnosticoModulo, kMaximaDireccion + 1> modulos_{};
-  std::array<DiagnosticoLinea, 2> lineas_{};
+  std::array<DiagnosticoLinea, kLineas> lineas_{};
   Reloj::Instante desde_;
 };
 

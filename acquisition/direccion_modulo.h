@@ -6,19 +6,24 @@
 
 namespace zunel {
 
-constexpr int kLineas = 2;
+constexpr int kLineas = 8;
 // Each line carries slave addresses 1 to 250; line n's modules are configured as 250 n + slave.
 constexpr int32_t kEsclavosPorLinea = 250;
+constexpr int32_t kMaximaDireccionModulo = kLineas * kEsclavosPorLinea;
+
+// A line number from outside, held to the lines there are.
+constexpr int IndiceLinea(int linea) {
+  return linea < 0 ? 0 : (linea >= kLineas ? kLineas - 1 : linea);
+}
 
 struct DestinoModulo {
   int linea = 0;
   uint8_t esclavo = 0;
 };
 
-// None for an address no line can carry: 0 would be a broadcast, and above 500 the address byte
-// of line 1 overflows.
+// None for an address no line can carry: 0 would be a broadcast, and above 2000 there is no line.
 constexpr std::optional<DestinoModulo> DestinoDe(int32_t direccion) {
-  if (direccion < 1 || direccion > kLineas * kEsclavosPorLinea) return std::nullopt;
+  if (direccion < 1 || direccion > kMaximaDireccionModulo) return std::nullopt;
   const int linea = (direccion - 1) / kEsclavosPorLinea;
   return DestinoModulo{linea, static_cast<uint8_t>(direccion - linea * kEsclavosPorLinea)};
 }

@@ -23,13 +23,19 @@ LineaModbus::LineaModbus(int numero, LineaSerie& linea, Reloj& reloj,
       Arrancar();
     }
   });
+  linea_.AlTardio([this](uint8_t esclavo, std::span<const uint8_t> bytes) {
+    diagnostico_.Tardios(numero_, esclavo ? DireccionDe(esclavo) : 0, bytes, reloj_.Ahora());
+  });
 }
 
 LineaModbus::~LineaModbus() {
   linea_.AlRecibir({});
+  linea_.AlTardio({});
 }
 
 std::chrono::microseconds LineaModbus::Silencio() const {
+  // A gateway keeps the serial timing itself.
+  if (EsLineaDeRed(linea_.Tipo())) return {};
   // RTU frames are delimited by 3.5 characters of silence; above 19200 baud a fixed 1.75 ms.
   const ConfigSerie c = linea_.Config();
   return c.baudios > 19200
@@ -350,9 +356,12 @@ void LineaModbus::Terminar(ResultadoTransaccion r) {
   const Reloj::Instante ahora = reloj_.Ahora();
   informe_.fin = ahora;
   if (enviado) finUltimaTrama_ = ahora;
+  if (enviado) linea_.FinTransaccion();
   const uint8_t esclavo = actual_.pedido.empty() ? 0 : actual_.pedido[0];
   auto& deudas = deudas_[esclavo];
-  if (r == ResultadoTransaccion::SinRespuesta || r == ResultadoTransaccion::Corta) {
+  // Modbus TCP tells each reply's request by its transaction id: nobody owes anything.
+  const bool conDeudas = linea_.Tipo() != TipoLinea::ModbusTcp;
+  if (conDeudas && (r == ResultadoTransaccion::SinRespuesta || r == ResultadoTransaccion::Corta)) {
     // The slave answered an older request in this one's window and then nothing: it answers
     // again, and the frame may have been this one's. What it owed before is forgotten, so that
     // a request it never heard cannot cost it every reply after.
@@ -363,7 +372,8 @@ void LineaModbus::Terminar(ResultadoTransaccion r) {
     // No reply, or a cut one: it may still be on its way.
     AnotarDeuda(esclavo, actual_.pedido, informe_.finPedido, informe_.finPedido + ventanaTardia_,
                 informe_.finPedido + kVidaDeuda * ventanaTardia_);
-  } else if (Contestada(r) && !deudas.empty() && deudas.front().pedido == actual_.pedido) {
+  } else if (conDeudas && Contestada(r) && !deudas.empty() &&
+             deudas.front().pedido == actual_.pedido) {
     // The frame may have answered the earlier copy of this request; then this one's own would
     // follow as late as that one was, and no later.
     const auto tarde = informe_.finPedido - deudas.front().desde;

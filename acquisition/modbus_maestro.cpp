@@ -36,11 +36,11 @@ void MaestroModbus::FijarVentanaTardia(std::chrono::milliseconds v) {
 }
 
 bool MaestroModbus::EnTransaccion(int linea) const {
-  return lineas_[linea & 1]->EnTransaccion();
+  return lineas_[IndiceLinea(linea)]->EnTransaccion();
 }
 
 void MaestroModbus::Reabierta(int linea) {
-  lineas_[linea & 1]->Reabierta();
+  lineas_[IndiceLinea(linea)]->Reabierta();
 }
 
 void MaestroModbus::Detener() {

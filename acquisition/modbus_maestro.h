@@ -63,7 +63,7 @@ class MaestroModbus final : public UsoLineas {
                 AlEscribir alEscribir);
 
   ResultadoTransaccion UltimoResultado() const { return ultimo_; }
-  LineaModbus& Linea(int linea) { return *lineas_[linea & 1]; }
+  LineaModbus& Linea(int linea) { return *lineas_[IndiceLinea(linea)]; }
   // The line (0 or 1) that a configured address is polled on; -1 when no line can carry it.
   static int LineaDeDireccion(int32_t direccion) {
     const auto d = DestinoDe(direccion);

@@ -20,7 +20,7 @@
 namespace zunel {
 
 struct MotorAdquisicion {
-  MotorAdquisicion(std::array<LineaSerie*, 2> lineas, InterfazUsuario& ui, Reloj& reloj,
+  MotorAdquisicion(Puertos::Lineas lineas, InterfazUsuario& ui, Reloj& reloj,
                    Procesos& procesos, PasosCiclo& pasos,
                    const std::filesystem::path& carpetaPrograma)
       : registro(ui, reloj, controles.TextDebug, carpetaPrograma / "zunel.log"),

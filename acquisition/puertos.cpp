@@ -1,5 +1,6 @@
 #include "acquisition/puertos.h"
 
+#include "platform/direccion_red.h"
 #include "platform/numeros.h"
 #include "platform/textos.h"
 
@@ -8,23 +9,25 @@ namespace zunel {
 std::string RutaPuerto(std::string_view textcom) {
   size_t i = textcom.find_first_not_of(" \t");
   if (i != std::string_view::npos && textcom[i] == '/') return std::string(textcom.substr(i));
+  if (NombraGateway(textcom)) return std::string(Recortar(textcom));
   auto numero = RedondearInt16(NumeroInicial(textcom));
   if (!numero || *numero < 1) return {};
   return "/dev/ttyS" + std::to_string(*numero - 1);
 }
 
-std::array<bool, 2> LineasRs485(std::string_view texto) {
-  std::array<bool, 2> lineas{};
+std::array<bool, kLineas> LineasRs485(std::string_view texto) {
+  std::array<bool, kLineas> lineas{};
   while (!texto.empty()) {
     const size_t coma = texto.find(',');
     const std::string_view parte = Recortar(texto.substr(0, coma));
-    if (parte == "1" || parte == "2") lineas[parte[0] - '1'] = true;
+    if (parte.size() == 1 && parte[0] >= '1' && parte[0] < '1' + kLineas)
+      lineas[parte[0] - '1'] = true;
     texto = coma == std::string_view::npos ? std::string_view() : texto.substr(coma + 1);
   }
   return lineas;
 }
 
-Puertos::Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles,
+Puertos::Puertos(Lineas lineas, ControlesAdquisicion& controles,
                  InterfazUsuario& ui, RegistroEventos& registro, Procesos& procesos,
                  std::filesystem::path carpetaPrograma, DiagnosticoLineas* diagnostico)
     : lineas_(lineas),
@@ -34,6 +37,11 @@ Puertos::Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& contro
       procesos_(procesos),
       carpeta_(std::move(carpetaPrograma)),
       diagnostico_(diagnostico) {}
+
+LineaSerie& Puertos::Linea(int linea) {
+  LineaSerie* l = lineas_[IndiceLinea(linea)];
+  return l ? *l : ausente_;
+}
 
 void Puertos::AplicarAjustes(int linea) {
   LineaSerie& l = Linea(linea);
@@ -50,7 +58,7 @@ bool Puertos::Aplazar(int linea, Apertura apertura) {
 }
 
 void Puertos::LineaLibre(int linea) {
-  linea &= 1;
+  linea = IndiceLinea(linea);
   const Apertura pendiente = pendiente_[linea];
   pendiente_[linea] = Apertura::Ninguna;
   if (pendiente == Apertura::Abrir) AbrirPuerto(linea);
@@ -69,24 +77,25 @@ void Puertos::AplicarRs485(int linea) {
 }
 
 void Puertos::AbrirPuerto(int linea) {
-  linea &= 1;
+  linea = IndiceLinea(linea);
   if (controles_.Textcom[linea].empty() || Aplazar(linea, Apertura::Abrir)) return;
   AplicarAjustes(linea);
   MostrarApertura(linea);
 }
 
 void Puertos::ReabrirPuerto(int linea) {
-  linea &= 1;
+  linea = IndiceLinea(linea);
   if (controles_.Textcom[linea].empty() || Aplazar(linea, Apertura::Reabrir)) return;
   static constexpr uint8_t kColgar[] = {'A', 'T', 'H', '\r', '\n'};
-  Linea(linea).Escribir(kColgar);
+  // A gateway would pass the modem's hang-up onto the bus.
+  if (!EsLineaDeRed(Linea(linea).Tipo())) Linea(linea).Escribir(kColgar);
   Linea(linea).Cerrar();
   AplicarAjustes(linea);
   MostrarApertura(linea);
 }
 
 void Puertos::ReabrirCaidas(const BalanceLineas& balance) {
-  for (int linea = 0; linea < 2; ++linea) {
+  for (int linea = 0; linea < kLineas; ++linea) {
     const int puntos = balance.puntos[linea];
     const bool fallaronTodos = puntos > 0 && balance.fallas[linea] == puntos;
     if (fallaronTodos || !Linea(linea).EstaAbierta()) ReabrirPuerto(linea);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "acquisition/controles_adquisicion.h"
+#include "acquisition/direccion_modulo.h"
 #include "acquisition/diagnostico_lineas.h"
 #include "acquisition/registro_eventos.h"
 #include "platform/interfaz_usuario.h"
@@ -22,23 +23,25 @@ struct EstadoPuertos {
   bool AvisarCadaDesconexion = false;
   bool YaAvisado = false;              // the alarm box has been shown in this cycle
   bool AvisoAbierto = false;           // an alarm box is on show and its operator has not closed it
-  std::array<bool, 2> Rs485{};         // the line's transmitter follows RTS (setting rs485)
-  std::array<bool, 2> Rs485Avisado{};  // its refusal has been logged
+  std::array<bool, kLineas> Rs485{};         // the line's transmitter follows RTS (setting rs485)
+  std::array<bool, kLineas> Rs485Avisado{};  // its refusal has been logged
 };
 
 // What one cycle saw on each line: the points polled on it and how many of them failed.
 // Held failures are polled points but not failures.
 struct BalanceLineas {
-  std::array<int, 2> puntos{};
-  std::array<int, 2> fallas{};
+  std::array<int, kLineas> puntos{};
+  std::array<int, kLineas> fallas{};
 };
 
-// The device a port text names: a text starting with "/" is the path itself; otherwise its
-// leading number n is COMn, /dev/ttyS(n-1). Empty when it names no port (0, no number).
+// The device a port text names: a text starting with "/" is the path itself, and a gateway's
+// tcp:// or rtu+tcp:// address is kept as it is; otherwise its leading number n is COMn,
+// /dev/ttyS(n-1). Empty when it names no port (0, no number).
 std::string RutaPuerto(std::string_view textcom);
 
-// The lines the setting rs485 names: "1", "2" or "1,2"; anything else names none.
-std::array<bool, 2> LineasRs485(std::string_view texto);
+// The lines the setting rs485 names, by number and separated by commas ("1", "1,2", "3,5");
+// anything else names none.
+std::array<bool, kLineas> LineasRs485(std::string_view texto);
 
 // Who carries transactions on the lines: while one is on a line, opening that line waits for
 // its end, so that a save or a recovery never cuts a transaction in two.
@@ -50,11 +53,27 @@ class UsoLineas {
   virtual void Reabierta(int linea) = 0;
 };
 
+// The line of a program that has fewer devices than lines: never open.
+class LineaAusente final : public LineaSerie {
+ public:
+  bool Abrir(const std::string&, const std::string&) override { return false; }
+  void Cerrar() override {}
+  bool EstaAbierta() const override { return false; }
+  size_t DescartarEntrada(std::vector<uint8_t>&) override { return 0; }
+  bool Escribir(std::span<const uint8_t>) override { return false; }
+  void LeerDisponible(std::vector<uint8_t>&) override {}
+  void AlRecibir(std::function<void()>) override {}
+  ConfigSerie Config() const override { return {}; }
+  std::string ErrorApertura() const override { return "la linea no existe en este equipo"; }
+};
+
 class Puertos {
  public:
   static constexpr const char* kTituloAviso = "Error de Desconexion (detenido!)";
 
-  Puertos(std::array<LineaSerie*, 2> lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
+  using Lineas = std::array<LineaSerie*, kLineas>;  // a null one is a line not fitted
+
+  Puertos(Lineas lineas, ControlesAdquisicion& controles, InterfazUsuario& ui,
           RegistroEventos& registro, Procesos& procesos, std::filesystem::path carpetaPrograma,
           DiagnosticoLineas* diagnostico = nullptr);
 
@@ -68,7 +87,7 @@ class Puertos {
   // The first text of a cycle becomes the alarm box; while one is open, it goes to the log.
   void AvisoDesconexion(std::string_view texto);
 
-  LineaSerie& Linea(int linea) { return *lineas_[linea & 1]; }
+  LineaSerie& Linea(int linea);
   EstadoPuertos Estado;
 
   void FijarUso(UsoLineas* uso) { uso_ = uso; }
@@ -83,7 +102,8 @@ class Puertos {
   void MostrarApertura(int linea);
   void AplicarRs485(int linea);
 
-  std::array<LineaSerie*, 2> lineas_;
+  Lineas lineas_;
+  LineaAusente ausente_;
   ControlesAdquisicion& controles_;
   InterfazUsuario& ui_;
   RegistroEventos& registro_;
@@ -91,7 +111,7 @@ class Puertos {
   std::filesystem::path carpeta_;
   DiagnosticoLineas* diagnostico_;
   UsoLineas* uso_ = nullptr;
-  std::array<Apertura, 2> pendiente_{};
+  std::array<Apertura, kLineas> pendiente_{};
 };
 
 }  // namespace zunel

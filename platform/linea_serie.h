@@ -14,6 +14,10 @@
 
 namespace zunel {
 
+// What carries a line's frames: a serial device, or a gateway reached over TCP that speaks
+// Modbus TCP or passes the RTU frames through.
+enum class TipoLinea { Serie, ModbusTcp, RtuTcp };
+
 class LineaSerie {
  public:
   virtual ~LineaSerie() = default;
@@ -44,6 +48,22 @@ class LineaSerie {
     razon = "la linea no tiene modo RS-485";
     return false;
   }
+
+  virtual TipoLinea Tipo() const { return TipoLinea::Serie; }
+  // Tells the line that the transaction it carried has ended, so that a connection closed now
+  // is an idle one.
+  virtual void FinTransaccion() {}
+  // Where the line tells replies apart by themselves (Modbus TCP's transaction id), it drops
+  // those to earlier requests and reports them here with their slave (0 for bytes that are no
+  // frame); on the event loop.
+  using AvisoTardio = std::function<void(uint8_t esclavo, std::span<const uint8_t> bytes)>;
+  virtual void AlTardio(AvisoTardio aviso) { (void)aviso; }
+  // The state that the diagnostics show, in Spanish.
+  virtual std::string EstadoTexto() const { return EstaAbierta() ? "Abierta" : "Cerrada"; }
 };
+
+inline bool EsLineaDeRed(TipoLinea t) {
+  return t != TipoLinea::Serie;
+}
 
 }  // namespace zunel

@@ -251,7 +251,7 @@ TEST_F(MotorGuionado, TheEndingInEveryStateOfALineEndsTheCycleWithoutItsPass) {
     LineaGuionada a{r}, b{r};
     prueba::InterfazFalsa u;
     prueba::PasosContados p;
-    auto m = std::make_unique<MotorAdquisicion>(std::array<LineaSerie*, 2>{&a, &b}, u, r, procesos,
+    auto m = std::make_unique<MotorAdquisicion>(Puertos::Lineas{&a, &b}, u, r, procesos,
                                                 p, carpeta.Ruta());
     m->controles.Textcom = {"/dev/guion0", ""};
     m->estado.ValorFalsoDesde = 9999;

@@ -14,10 +14,18 @@ namespace {
 TEST(LineasRs485, NamesTheLinesOfTheSetting) {
   struct Caso {
     const char* texto;
-    std::array<bool, 2> lineas;
-  } casos[] = {{"", {false, false}},   {"1", {true, false}},     {"2", {false, true}},
-               {"1,2", {true, true}},  {" 2 , 1", {true, true}}, {"3", {false, false}},
-               {"12", {false, false}}, {"si", {false, false}}};
+    std::array<bool, kLineas> lineas;
+  } casos[] = {{"", {}},
+               {"1", {true}},
+               {"2", {false, true}},
+               {"1,2", {true, true}},
+               {" 2 , 1", {true, true}},
+               {"3", {false, false, true}},
+               {"8,1", {true, false, false, false, false, false, false, true}},
+               {"9", {}},
+               {"0", {}},
+               {"12", {}},
+               {"si", {}}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);
     EXPECT_EQ(LineasRs485(c.texto), c.lineas);
@@ -33,7 +41,7 @@ TEST_F(Rs485, ARefusalIsLoggedOnceAndTheLineStillReads) {
   motor.registro.SoloEmergencia = true;  // only urgent entries reach the log
   struct Caso {
     const char* ajuste;
-    std::array<bool, 2> avisadas;
+    std::array<bool, kLineas> avisadas;
   } casos[] = {
       {"", {false, false}}, {"1", {true, false}}, {"2", {false, true}}, {"1,2", {true, true}}};
   for (const auto& c : casos) {

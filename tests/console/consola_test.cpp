@@ -21,7 +21,7 @@ TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
   EXPECT_FALSE(motor.controles.Timer1Habilitado);
   EXPECT_FALSE(controles.Minimizada);
   EXPECT_EQ(base.almacen.estado.DiferenciaMinima, 40);
-  EXPECT_EQ(motor.controles.Textcom, (std::array<std::string, 2>{"1", ""}));
+  EXPECT_EQ(motor.controles.Textcom, (std::array<std::string, kLineas>{"1"}));
   EXPECT_EQ(motor.controles.Textcomcfg[0], "9600,N,8,1");
   EXPECT_EQ(base.almacen.controles.Textdbserver, "sa;kpw912;(local)\\SQLExpress");
   EXPECT_EQ(base.almacen.controles.txtProvider, "SQLNCLI10");

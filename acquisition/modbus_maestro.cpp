@@ -39,6 +39,11 @@ bool MaestroModbus::EnTransaccion(int linea) const {
   return lineas_[IndiceLinea(linea)]->EnTransaccion();
 }
 
+std::chrono::milliseconds MaestroModbus::VentanaDe(int linea, bool escritura) {
+  if (EsLineaDeRed(puertos_.Linea(linea).Tipo())) return ventanaRed_;
+  return escritura ? ventanaEscritura_ : ventanaLectura_;
+}
+
 void MaestroModbus::Reabierta(int linea) {
   lineas_[IndiceLinea(linea)]->Reabierta();
 }
@@ -93,7 +98,7 @@ Peticion MaestroModbus::PeticionLectura(int32_t direccion, int32_t registro, int
   p.direccion = direccion;
   p.pedido = TramaLectura(destino ? destino->esclavo : 0, static_cast<uint16_t>(registro),
                           static_cast<uint16_t>(cantidad));
-  p.ventana = ventanaLectura_;
+  p.ventana = VentanaDe(destino ? destino->linea : 0, false);
   const size_t valores = std::clamp<size_t>(static_cast<size_t>(cantidad), 1, kMaximoValores);
   p.alTerminar = [this, direccion, valores, alLeer = std::move(alLeer)](
                      ResultadoTransaccion r, const std::vector<uint8_t>& respuesta) {
@@ -162,7 +167,7 @@ void MaestroModbus::Escribir(int32_t direccion, int32_t registro, int32_t cantid
   p.direccion = direccion;
   p.pedido = TramaEscritura(destino->esclavo, static_cast<uint16_t>(registro),
                             static_cast<uint16_t>(cantidad), valor);
-  p.ventana = ventanaEscritura_;
+  p.ventana = VentanaDe(destino->linea, true);
   p.alTerminar = [this, alEscribir = std::move(alEscribir)](ResultadoTransaccion r,
                                                             const std::vector<uint8_t>& respuesta) {
     ultimo_ = r;

@@ -29,6 +29,9 @@ class MaestroModbus final : public UsoLineas {
   // the settings ventana_lectura and ventana_escritura.
   static constexpr std::chrono::milliseconds kVentanaLectura{70};
   static constexpr std::chrono::milliseconds kVentanaEscritura{170};
+  // Through a gateway, reads and writes alike: the serial transaction plus the network. The
+  // default of the setting ventana_red.
+  static constexpr std::chrono::milliseconds kVentanaRed{500};
 
   // A read's end: each value as a read of that register alone would give it, every one -555
   // when the request failed; `rechazada` when the slave refused the run as such (exception 02
@@ -47,6 +50,8 @@ class MaestroModbus final : public UsoLineas {
   }
   std::chrono::milliseconds VentanaLectura() const { return ventanaLectura_; }
   std::chrono::milliseconds VentanaEscritura() const { return ventanaEscritura_; }
+  void FijarVentanaRed(std::chrono::milliseconds v) { ventanaRed_ = v; }
+  std::chrono::milliseconds VentanaRed() const { return ventanaRed_; }
   void FijarVentanaTardia(std::chrono::milliseconds v);
 
   // A read that needs no line: simulated, one that no line can carry, or one the ending
@@ -64,7 +69,7 @@ class MaestroModbus final : public UsoLineas {
 
   ResultadoTransaccion UltimoResultado() const { return ultimo_; }
   LineaModbus& Linea(int linea) { return *lineas_[IndiceLinea(linea)]; }
-  // The line (0 or 1) that a configured address is polled on; -1 when no line can carry it.
+  // The line (0 to 7) that a configured address is polled on; -1 when no line can carry it.
   static int LineaDeDireccion(int32_t direccion) {
     const auto d = DestinoDe(direccion);
     return d ? d->linea : -1;
@@ -76,6 +81,8 @@ class MaestroModbus final : public UsoLineas {
   void Despues(std::function<void()> accion);
 
   bool EnTransaccion(int linea) const override;
+  // The reply window of a request on that line.
+  std::chrono::milliseconds VentanaDe(int linea, bool escritura);
   void Reabierta(int linea) override;
 
  private:
@@ -87,6 +94,7 @@ class MaestroModbus final : public UsoLineas {
   const EstadoCiclo& estado_;
   std::chrono::milliseconds ventanaLectura_ = kVentanaLectura;
   std::chrono::milliseconds ventanaEscritura_ = kVentanaEscritura;
+  std::chrono::milliseconds ventanaRed_ = kVentanaRed;
   ResultadoTransaccion ultimo_ = ResultadoTransaccion::Correcta;
   std::array<std::unique_ptr<LineaModbus>, kLineas> lineas_;
   std::deque<std::function<void()>> despues_;

@@ -87,6 +87,8 @@ class ConsolaPravik : public AccionesPravik {
   bool ClaveCorrecta();
   // ventana_lectura and ventana_escritura into the master; a bad text keeps the default.
   void AplicarVentanas();
+  // Each line's port and settings from pravik.ini, from line `desde` (0-based) on.
+  void LeerLineas(int desde);
   void Terminar();
   void IntentarConexion(int intento);
   void TerminarInicio();

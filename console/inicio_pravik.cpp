@@ -130,18 +130,14 @@ void ConsolaPravik::TerminarInicio() {
 
   VistaModulo();
 
-  motor.controles.Textcomcfg[0] = Leer("comcfg", "9600,N,8,1");
-  motor.controles.Textcom[0] = Leer("com", "1");
-  motor.controles.Textcomcfg[1] = Leer("com2cfg", "9600,N,8,1");
-  motor.controles.Textcom[1] = Leer("com2", "");
+  LeerLineas(0);
   motor.puertos.Estado.Rs485 = LineasRs485(Leer("rs485", ""));
   AplicarVentanas();
 
   c_.Txtdiferencia = Leer("diferencia", "4");
   datos.estado.DiferenciaMinima = DiferenciaDe(c_.Txtdiferencia);
 
-  motor.puertos.AbrirPuerto(0);
-  motor.puertos.AbrirPuerto(1);
+  for (int linea = 0; linea < kLineas; ++linea) motor.puertos.AbrirPuerto(linea);
   datos.estado.ReiniciarHistoria();
   if (d_.publicarFecha) d_.publicarFecha(d_.reloj.HoraLocal());
 }

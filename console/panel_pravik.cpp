@@ -53,6 +53,8 @@ void ConsolaPravik::Command1() {
     Escribir("com", motor.controles.Textcom[0], errores);
     Escribir("com2cfg", motor.controles.Textcomcfg[1], errores);
     Escribir("com2", motor.controles.Textcom[1], errores);
+    // Lines 3 to 8 have no field: an installer's edit of pravik.ini counts from this save.
+    LeerLineas(2);
     AplicarVentanas();
   }
   // A setting that could not be written is shown; the other steps still run.
@@ -67,8 +69,7 @@ void ConsolaPravik::Command1() {
   }
   // Every save asks again the modules that refused the grouped read: one may have been replaced.
   motor.lector.FijarLecturaAgrupada(c_.chkLecturaAgrupada);
-  motor.puertos.AbrirPuerto(0);
-  motor.puertos.AbrirPuerto(1);
+  for (int linea = 0; linea < kLineas; ++linea) motor.puertos.AbrirPuerto(linea);
 }
 
 void ConsolaPravik::ReconstruirTabla() {

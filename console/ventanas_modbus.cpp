@@ -27,6 +27,22 @@ std::optional<std::chrono::milliseconds> LeerVentana(std::string_view texto) {
   return std::chrono::milliseconds(*ms);
 }
 
+std::string ClaveCom(int linea) {
+  return linea == 0 ? "com" : "com" + std::to_string(linea + 1);
+}
+
+std::string ClaveComCfg(int linea) {
+  return ClaveCom(linea) + "cfg";
+}
+
+void ConsolaPravik::LeerLineas(int desde) {
+  auto& controles = d_.motor.controles;
+  for (int linea = desde; linea < kLineas; ++linea) {
+    controles.Textcomcfg[linea] = Leer(ClaveComCfg(linea), ControlesAdquisicion::kConfigPorDefecto);
+    controles.Textcom[linea] = Leer(ClaveCom(linea), linea == 0 ? "1" : "");
+  }
+}
+
 void ConsolaPravik::AplicarVentanas() {
   // A bad text keeps the default, and the installer hears of it.
   auto Entero = [this](const char* clave, int porDefecto, int minimo, int maximo,
@@ -51,6 +67,8 @@ void ConsolaPravik::AplicarVentanas() {
       Ventana("ventana_lectura", MaestroModbus::kVentanaLectura, kVentanaMinima, kVentanaMaxima),
       Ventana("ventana_escritura", MaestroModbus::kVentanaEscritura, kVentanaMinima,
               kVentanaMaxima));
+  motor.maestro.FijarVentanaRed(
+      Ventana("ventana_red", MaestroModbus::kVentanaRed, kVentanaRedMinima, kVentanaRedMaxima));
   motor.maestro.FijarVentanaTardia(
       Ventana("ventana_tardia", LineaModbus::kVentanaTardia, kTardiaMinima, kTardiaMaxima));
   motor.ciclo.EsperaModuloCaido = Entero("espera_modulo_caido", 0, 0, kEsperaMaxima, "");

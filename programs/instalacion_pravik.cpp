@@ -27,7 +27,7 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
       anunciador_(carpeta),
       pasos_(
           almacen_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }, anunciador_),
-      motor_({&linea0_, &linea1_}, ui_, reloj_, procesos_, pasos_, carpeta),
+      motor_(lineas_.Punteros(), ui_, reloj_, procesos_, pasos_, carpeta),
       almacen_(conexion_, conexionAccess_, motor_, saf_, ui_, reloj_, carpeta,
                [this](const FechaHora& f) { publicacion_.PublicarFecha(f); }),
       tendencia_(motor_.historia, motor_.tabla, reloj_, controlesTendencia_),

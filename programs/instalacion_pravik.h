@@ -15,10 +15,10 @@
 #include "platform/ajustes/secretos.h"
 #include "platform/db/base_datos_qt.h"
 #include "platform/http/cliente_http_curl.h"
-#include "platform/qt/linea_serie_qt.h"
 #include "platform/qt/procesos_qt.h"
 #include "platform/qt/reloj_qt.h"
 #include "platform/ventanas/anunciador_ventana.h"
+#include "programs/lineas_pravik.h"
 #include "store/almacen_datos.h"
 #include "web/controles_web.h"
 #include "web/publicacion_fecha.h"
@@ -73,8 +73,8 @@ class InstalacionPravik {
   InterfazDiferida ui_;
   ControlesConsola controlesConsola_;
   ControlesWeb controlesWeb_;
-  LineaSerieQt linea0_, linea1_;
   RelojQt reloj_;
+  LineasPravik lineas_{reloj_};
   ProcesosQt procesos_;
   ClienteHttpCurl http_;
   BaseDatosQt conexion_, conexionAccess_;

@@ -58,7 +58,7 @@ QStringList CabecerasModulos() {
 QStringList CabecerasLineas() {
   return {"Linea",         "Puerto",      "Abierta",     "Transacciones/s",
           "Bytes/s",       "Ocupada (%)", "Reaperturas", "Ultimo error de apertura",
-          "Bytes de ruido"};
+          "Bytes de ruido", "Tipo",        "Estado"};
 }
 
 QStringList CabecerasTramas() {
@@ -106,21 +106,38 @@ FilasTabla FilasModulos(const DiagnosticoLineas& d, Reloj::Instante ahora,
   return filas;
 }
 
+static QString NombreTipoLinea(TipoLinea tipo) {
+  switch (tipo) {
+    case TipoLinea::ModbusTcp:
+      return "Modbus TCP";
+    case TipoLinea::RtuTcp:
+      return "RTU sobre TCP";
+    case TipoLinea::Serie:
+      break;
+  }
+  return "Serie";
+}
+
 FilasTabla FilasLineas(MotorAdquisicion& motor, Reloj::Instante ahora) {
   FilasTabla filas;
-  for (int linea = 0; linea < 2; ++linea) {
+  for (int linea = 0; linea < kLineas; ++linea) {
+    // Lines 1 and 2 have their fields in the module panel; the others show once set.
+    if (linea >= 2 && motor.controles.Textcom[linea].empty()) continue;
     const DiagnosticoLinea& l = motor.diagnostico.Linea(linea);
+    LineaSerie& dispositivo = motor.puertos.Linea(linea);
     const CargaLinea carga = motor.diagnostico.Carga(linea, ahora);
     filas.push_back({
         Numero(linea + 1),
         Texto(QString::fromStdString(motor.controles.Textcom[linea])),
-        Texto(motor.puertos.Linea(linea).EstaAbierta() ? "si" : "no"),
+        Texto(dispositivo.EstaAbierta() ? "si" : "no"),
         Decimal(carga.transaccionesPorSegundo, 1),
         Decimal(carga.bytesPorSegundo, 0),
         Decimal(100 * carga.ocupacion, 0),
         Numero(l.reaperturas),
         Texto(QString::fromStdString(l.ultimoErrorApertura)),
         Numero(static_cast<qlonglong>(l.bytesRuido)),
+        Texto(NombreTipoLinea(dispositivo.Tipo())),
+        Texto(QString::fromStdString(dispositivo.EstadoTexto())),
     });
   }
   return filas;

@@ -143,10 +143,12 @@ QWidget* VentanaDiagnostico::CrearMonitor() {
 void VentanaDiagnostico::Refrescar() {
   ventanas_->setText(
       QString(
-          "Ventanas en uso: ventana_lectura %1 ms, ventana_escritura %2 ms, ventana_tardia %3 ms")
+          "Ventanas en uso: ventana_lectura %1 ms, ventana_escritura %2 ms, ventana_tardia %3 ms, "
+          "ventana_red %4 ms")
           .arg(motor_.maestro.VentanaLectura().count())
           .arg(motor_.maestro.VentanaEscritura().count())
-          .arg(motor_.maestro.Linea(0).VentanaTardia().count()));
+          .arg(motor_.maestro.Linea(0).VentanaTardia().count())
+          .arg(motor_.maestro.VentanaRed().count()));
   modulos_->Refrescar();
   lineas_->Refrescar();
   const MonitorTramas& monitor = motor_.diagnostico.monitor;

@@ -5,8 +5,11 @@
 // module silent on each line, the two lines' silences in different places: each line alone
 // against both at once ("independencia"), and with espera_modulo_caido=10 a cycle that leaves
 // the dead modules out against the same plant all answering ("caidos"). A 1 ms timer probes the
-// event loop throughout ("eventos_max_ms"). Prints the median cycle of three each, the CPU time
-// a cycle, the limit of the two-request way, then the figures as its last lines.
+// event loop throughout ("eventos_max_ms"). Then 480 grouped points on four lines at once against
+// the two-request limit of one line after the other ("speedup4"), and the 240-point plant over two
+// rtu+tcp:// gateways against the same plant on serial lines ("tcp_ratio"). Prints the median
+// cycle of three each, the CPU time a cycle, the limits of the two-request way, then the figures
+// as its last lines.
 #include <modbus/modbus.h>
 
 #include <QCoreApplication>
@@ -60,9 +63,11 @@ Medida Medir(const std::function<void()>& ciclo, const std::function<int()>& mal
   return {tiempos[kCiclos / 2], (CpuProceso() - cpu0) / kCiclos, malos()};
 }
 
-// The plant of `config` served by its own simplanta for as long as `medir` runs on it.
+// The plant of `config` served by its own simplanta, its lines as `modos` says (see
+// IniciarSimplanta), for as long as `medir` runs on it.
 bool EnPlanta(const std::function<void(std::ofstream&)>& config,
-              const std::function<void(bench::MotorEnPlanta&)>& medir) {
+              const std::function<void(bench::MotorEnPlanta&)>& medir,
+              const std::vector<std::string>& modos = {"", ""}) {
   QTemporaryDir carpeta;
   const std::filesystem::path dir = carpeta.path().toStdString();
   std::ofstream archivo(dir / "planta.conf");
@@ -70,11 +75,12 @@ bool EnPlanta(const std::function<void(std::ofstream&)>& config,
   config(archivo);
   archivo.close();
   QProcess simplanta;
-  if (!bench::IniciarSimplanta(simplanta, dir, dir / "planta.conf")) return false;
+  std::vector<std::string> textos;
+  if (!bench::IniciarSimplanta(simplanta, dir, dir / "planta.conf", modos, textos)) return false;
   bool abierta = false;
   {
     bench::MotorEnPlanta banco(dir);
-    abierta = banco.Abrir();
+    abierta = banco.Abrir(textos);
     if (abierta) medir(banco);
   }
   simplanta.terminate();
@@ -142,8 +148,8 @@ int main(int argc, char** argv) {
   const Medida agrupada = cicloMotor(true, true);
 
   // The peer master takes the same lines once pravik has let them go.
-  banco.l0.Cerrar();
-  banco.l1.Cerrar();
+  motor.puertos.Linea(0).Cerrar();
+  motor.puertos.Linea(1).Cerrar();
   modbus_t* ctx[2] = {Conectar(dir / "com1"), Conectar(dir / "com2")};
   if (!ctx[0] || !ctx[1]) {
     std::fprintf(stderr, "libmodbus could not open the simulated lines\n");
@@ -240,6 +246,42 @@ int main(int argc, char** argv) {
   });
   if (!silencioBien || !respondenBien) return 1;
 
+  // The grouped plant of `lineas` lines of 120 points, all at once.
+  auto agrupadas = [](int lineas) {
+    return [lineas](std::ofstream& config) {
+      for (int linea = 0; linea < lineas; ++linea)
+        for (int i = 1; i <= kPorLinea; ++i)
+          config << "analog " << linea << " " << i << " " << 100 + i << " 2\n";
+    };
+  };
+  auto medirAgrupadas = [&](int lineas, Medida& m) {
+    return [&, lineas](bench::MotorEnPlanta& b) {
+      auto& mt = b.motor;
+      mt.tabla.NumLecturas = 0;
+      for (int linea = 0; linea < lineas; ++linea)
+        for (int i = 1; i <= kPorLinea; ++i)
+          mt.tabla.Lecturas[mt.tabla.NumLecturas++] =
+              Lectura{static_cast<int16_t>(linea * 250 + i), 1, 0, 0, ""};
+      mt.ciclo.LineasALaVez = true;
+      mt.lector.FijarLecturaAgrupada(true);
+      sonda.Activar(true);
+      bench::CorrerCiclo(mt);
+      m = Medir([&] { bench::CorrerCiclo(mt); },
+                [&] {
+                  int n = 0;
+                  for (int k = 0; k < mt.tabla.NumLecturas; ++k)
+                    n += mt.tabla.Lecturas[k].Valor != 100 + (k % kPorLinea) + 1;
+                  return n;
+                });
+      sonda.Activar(false);
+    };
+  };
+  Medida cuatro, porRed;
+  const bool cuatroBien =
+      EnPlanta(agrupadas(4), medirAgrupadas(4, cuatro), {"", "", "", ""});
+  const bool redBien = EnPlanta(agrupadas(2), medirAgrupadas(2, porRed), {"rtu-tcp", "rtu-tcp"});
+  if (!cuatroBien || !redBien) return 1;
+
   // A read: 8-byte request, 7-byte reply, a 3.5-character silence after each, the turnaround.
   const double caracter = 10.0 / kBaudios;
   const double limiteLectura = (8 + 7 + 2 * 3.5) * caracter + kGiroMs / 1000.0;
@@ -263,14 +305,22 @@ int main(int argc, char** argv) {
   imprimir("7 both lines at once", ambas);
   imprimir("8 espera_modulo_caido=10, dead ones left out", sinCaidos);
   imprimir("9 the same plant, every module answering", todasResponden);
+  std::printf("four lines: %d grouped points a line, all at once\n", kPorLinea);
+  imprimir("10 four lines at once, lectura_agrupada", cuatro);
+  std::printf("limit of the two-request way on four lines  %.3f s (%d x 2 x %.2f ms)\n",
+              2 * limite, 2 * puntos, limiteLectura * 1000);
+  imprimir("11 case 3 over two rtu+tcp:// gateways", porRed);
   std::printf("peer_ratio %.3f\n", par.mediana / agrupada.mediana);
   std::printf("speedup %.3f\n", limite / agrupada.mediana);
   std::printf("independencia %.3f\n", std::max(sola[0].mediana, sola[1].mediana) / ambas.mediana);
   std::printf("caidos %.3f\n", todasResponden.mediana / sinCaidos.mediana);
+  std::printf("speedup4 %.3f\n", 2 * limite / cuatro.mediana);
+  std::printf("tcp_ratio %.3f\n", agrupada.mediana / porRed.mediana);
   std::printf("eventos_max_ms %.1f\n", sonda.MaximoMs());
 
   const bool bien = enOrden.malos + aLaVez.malos + agrupada.malos + par.malos + sola[0].malos +
-                        sola[1].malos + ambas.malos + sinCaidos.malos + todasResponden.malos ==
+                        sola[1].malos + ambas.malos + sinCaidos.malos + todasResponden.malos +
+                        cuatro.malos + porRed.malos ==
                     0;
   return bien ? 0 : 2;
 }

@@ -374,13 +374,13 @@ void LineaModbus::Terminar(ResultadoTransaccion r) {
                 informe_.finPedido + kVidaDeuda * ventanaTardia_);
   } else if (conDeudas && Contestada(r) && !deudas.empty() &&
              deudas.front().pedido == actual_.pedido) {
-    // The frame may have answered the earlier copy of this request; then this one's own would
-    // follow as late as that one was, and no later.
-    const auto tarde = informe_.finPedido - deudas.front().desde;
+    // The frame may have answered the earlier copy of this request; then this one's own is
+    // still owed, and as long as any: a slave or gateway that queues what it is asked answers
+    // it after the copies before it, later than the first one was.
     deudas.pop_front();
     if (deudas.empty()) --conDeuda_;
-    const auto hasta = ahora + tarde + actual_.ventana;
-    AnotarDeuda(esclavo, actual_.pedido, informe_.finPedido, hasta, hasta);
+    AnotarDeuda(esclavo, actual_.pedido, informe_.finPedido, informe_.finPedido + ventanaTardia_,
+                informe_.finPedido + kVidaDeuda * ventanaTardia_);
   }
   informe_.pedido = enviado ? std::span<const uint8_t>(actual_.pedido) : std::span<const uint8_t>{};
   informe_.respuesta = entrada_;

@@ -11,12 +11,16 @@
 #include "tests/support/pasos_contados.h"
 #include "tests/support/servidor_libmodbus.h"
 #include "tests/support/sincrono.h"
+#include "tools/simplanta/planta.h"
+#include "tools/simplanta/simulador.h"
 
 namespace zunel {
 namespace {
 
 using namespace std::chrono_literals;
 using prueba::ServidorLibmodbus;
+using simplanta::Falla;
+using simplanta::Transporte;
 
 // The engine as pravik fits it: eight lines, each a serial device or a gateway.
 struct MotorEnRed {
@@ -103,6 +107,129 @@ TEST_F(ContraLibmodbus, ExceptionsAndUnknownUnitsFailAsOnASerialLine) {
                                                   std::to_string(c.direccion)}));
     // A unit that answers is read right after it.
     EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 1, 256, 1), 215);
+  }
+}
+
+// simplanta's lines: line 1 a Modbus TCP gateway, line 2 an RTU-over-TCP device server, line 3
+// a serial line (a pty), each with analog modules 1 to 4.
+class ContraSimplanta : public ::testing::Test, public MotorEnRed {
+ protected:
+  static constexpr int kModulos = 4;
+  void SetUp() override {
+    const Transporte tipos[] = {Transporte::ModbusTcp, Transporte::RtuTcp, Transporte::Pty};
+    std::vector<simplanta::OpcionesLinea> opciones;
+    for (Transporte t : tipos) {
+      simplanta::OpcionesLinea o;
+      o.baudios = 19200;
+      o.giro = 2ms;
+      o.transporte = t;
+      opciones.push_back(o);
+    }
+    ASSERT_TRUE(simulador.Iniciar(opciones)) << simulador.Error();
+    for (int l = 0; l < 3; ++l) {
+      for (int m = 1; m <= kModulos; ++m) {
+        planta.AgregarAnalogico(l, static_cast<uint8_t>(m), static_cast<int16_t>(Esperado(l, m)));
+        Punto(static_cast<int16_t>(l * 250 + m));
+      }
+      Linea(l, simulador.RutaEsclava(l));
+    }
+    EXPECT_EQ(motor.puertos.Linea(0).Tipo(), TipoLinea::ModbusTcp);
+    EXPECT_EQ(motor.puertos.Linea(1).Tipo(), TipoLinea::RtuTcp);
+    EXPECT_EQ(motor.puertos.Linea(2).Tipo(), TipoLinea::Serie);
+  }
+  static int32_t Esperado(int linea, int modulo) { return 100 * (linea + 1) + modulo; }
+  // The readings of the line's points that are not what the plant holds.
+  int Malas(int linea) const {
+    int n = 0;
+    for (int m = 1; m <= kModulos; ++m) n += Valor(linea * kModulos + m - 1) != Esperado(linea, m);
+    return n;
+  }
+  // One cycle as the plant runs them, a second after the one before: the pauses of a gateway
+  // that is tried again count in the plant's cycles.
+  void Ciclo() {
+    if (ultimo_) prueba::CorrerHasta([&] { return std::chrono::steady_clock::now() >= *ultimo_ + 1s; });
+    ultimo_ = std::chrono::steady_clock::now();
+    for (int i = 0; i < motor.tabla.NumLecturas; ++i) motor.tabla.Lecturas[i].Valor = 0;
+    prueba::CorrerCiclo(motor);
+  }
+
+  simplanta::Planta planta;
+  simplanta::Simulador simulador{planta};
+  std::optional<std::chrono::steady_clock::time_point> ultimo_;
+};
+
+TEST_F(ContraSimplanta, BothKindsOfGatewayReadAndWriteAsASerialLine) {
+  Ciclo();
+  for (int l = 0; l < 3; ++l) EXPECT_EQ(Malas(l), 0) << l;
+  EXPECT_TRUE(Avisos().empty());
+  planta.AgregarControlador(0, 9, 50, 20);
+  planta.AgregarControlador(1, 9, 50, 20);
+  EXPECT_EQ(prueba::EscribirRegistro(motor.maestro, 9, 876, 1, 41), 0x6C00);
+  EXPECT_EQ(prueba::EscribirRegistro(motor.maestro, 259, 876, 1, 42), 0x6C00);
+  EXPECT_EQ(planta.Registro(0, 9, 876), 41);
+  EXPECT_EQ(planta.Registro(1, 9, 876), 42);
+  for (int l = 0; l < 2; ++l) EXPECT_EQ(motor.diagnostico.Linea(l).bytesRuido, 0u) << l;
+}
+
+// Value 216 then status 2: a reply shifted by one request would store 2 as the value. Over
+// Modbus TCP the late reply carries its older transaction id and is dropped; over RTU the late
+// reply rule holds it.
+TEST_F(ContraSimplanta, AReplyToAnEarlierRequestIsNeverStored) {
+  motor.maestro.FijarVentanaRed(100ms);
+  for (int l = 0; l < 2; ++l) {
+    SCOPED_TRACE(l);
+    planta.AgregarAnalogico(l, 7, 216, 2);
+    planta.FijarFalla(l, 7, Falla::Tarde);  // 250 ms: past the window
+    const int32_t direccion = l * 250 + 7;
+    for (int i = 0; i < 4; ++i) {
+      const int32_t v = prueba::LeerPunto(motor.lector, direccion, 1, 1);
+      EXPECT_TRUE(v == -555 || v == 216) << i << ": " << v;
+    }
+    EXPECT_GT(motor.diagnostico.Modulo(direccion).bytesTardios, 0u);
+    planta.FijarFalla(l, 7, Falla::Ninguna);
+    int32_t v = kSinLectura;
+    for (int i = 0; i < 6 && v != 216; ++i) {
+      v = prueba::LeerPunto(motor.lector, direccion, 1, 1);
+      EXPECT_TRUE(v == -555 || v == 216) << i << ": " << v;
+    }
+    EXPECT_EQ(v, 216);
+  }
+}
+
+// Each fault of the gateway on line 1 fails only that line's points, only while it lasts, and
+// the line reads again within three cycles after the gateway is back; the other lines keep
+// their cycle throughout.
+TEST_F(ContraSimplanta, AGatewayThatFailsHoldsOnlyItsOwnLine) {
+  struct Caso {
+    const char* nombre;
+    std::function<void()> empieza, acaba;
+    bool fallanSusPuntos;
+  } casos[] = {
+      {"refuses", [&] { simulador.Rechazar(0, true); }, [&] { simulador.Rechazar(0, false); }, true},
+      {"hangs", [&] { simulador.Colgar(0, true); }, [&] { simulador.Colgar(0, false); }, true},
+      {"drops the connection in a reply", [&] { simulador.CortarRespuesta(0); }, [] {}, true},
+      // The frame never completes; the point's retry reads it.
+      {"wrong length", [&] { simulador.LargoIncorrecto(0); }, [] {}, false},
+      // A connection closed while idle is made again by the next request, without a failure.
+      {"closes an idle connection", [&] { simulador.CerrarConexion(0); }, [] {}, false},
+  };
+  motor.maestro.FijarVentanaRed(150ms);
+  Ciclo();
+  ASSERT_EQ(Malas(0), 0);
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.empieza();
+    Ciclo();
+    EXPECT_EQ(Malas(0) > 0, c.fallanSusPuntos);
+    EXPECT_EQ(Malas(1) + Malas(2), 0);
+    c.acaba();
+    int ciclos = 0;
+    do {
+      Ciclo();
+      EXPECT_EQ(Malas(1) + Malas(2), 0);
+    } while (Malas(0) > 0 && ++ciclos < 3);
+    EXPECT_EQ(Malas(0), 0) << motor.puertos.Linea(0).EstadoTexto();
+    Avisos();
   }
 }
 

@@ -233,5 +233,71 @@ TEST_F(ContraSimplanta, AGatewayThatFailsHoldsOnlyItsOwnLine) {
   }
 }
 
+// Eight lines at once, serial lines and both kinds of gateway mixed, leave what the same plant
+// read one point after the other leaves.
+TEST(OchoLineas, AllAtOnceLeaveWhatOneAfterTheOtherLeaves) {
+  simplanta::Planta planta;
+  simplanta::Simulador simulador{planta};
+  const Transporte tipos[] = {Transporte::Pty, Transporte::ModbusTcp, Transporte::RtuTcp};
+  std::vector<simplanta::OpcionesLinea> opciones;
+  for (int l = 0; l < kLineas; ++l) {
+    simplanta::OpcionesLinea o;
+    o.baudios = 19200;
+    o.giro = 2ms;
+    o.transporte = tipos[l % 3];
+    opciones.push_back(o);
+  }
+  ASSERT_TRUE(simulador.Iniciar(opciones)) << simulador.Error();
+  MotorEnRed banco;
+  auto& motor = banco.motor;
+  for (int l = 0; l < kLineas; ++l) {
+    for (uint8_t m = 1; m <= 4; ++m) {
+      planta.AgregarAnalogico(l, m, static_cast<int16_t>(10 * l + m), m == 2 ? 3 : 0);
+      banco.Punto(static_cast<int16_t>(l * 250 + m), m == 4 ? 2 : 1);
+    }
+    planta.AgregarDigital(l, 5, 1);
+    banco.Punto(static_cast<int16_t>(l * 250 + 5), 2);
+    // A silent module, and one that answers with an exception, on every other line.
+    if (l % 2 == 0) {
+      planta.FijarFalla(l, 3, Falla::Silencio);
+      planta.FijarFalla(l, 1, Falla::Excepcion);
+    }
+    banco.Linea(l, simulador.RutaEsclava(l));
+  }
+  motor.maestro.FijarVentanaRed(100ms);
+  motor.maestro.FijarVentanaTardia(150ms);
+  using Tabla = std::vector<std::array<int32_t, 2>>;
+  std::array<std::vector<Tabla>, 2> vistos;
+  for (int modo = 0; modo < 2; ++modo) {
+    // What the silent slaves still owed is forgotten: both ways start alike.
+    prueba::CorrerHasta([] { return false; }, 350ms);
+    for (int i = 0; i < motor.tabla.NumLecturas; ++i) {
+      motor.tabla.Lecturas[i].Valor = 0;
+      motor.tabla.Lecturas[i].Errores = 0;
+    }
+    motor.ciclo.LineasALaVez = modo == 1;
+    for (int ciclo = 0; ciclo < 2; ++ciclo) {
+      prueba::CorrerCiclo(motor);
+      Tabla t;
+      for (int i = 0; i < motor.tabla.NumLecturas; ++i)
+        t.push_back({motor.tabla.Lecturas[i].Valor, motor.tabla.Lecturas[i].Errores});
+      vistos[modo].push_back(t);
+    }
+    banco.Avisos();
+  }
+  EXPECT_EQ(vistos[1], vistos[0]);
+  // And the readings are the plant's.
+  const Tabla& t = vistos[1].back();
+  for (int l = 0; l < kLineas; ++l) {
+    SCOPED_TRACE(l);
+    EXPECT_EQ(t[l * 5 + 1][0], -555);  // its status says the sensor failed
+    EXPECT_EQ(t[l * 5 + 3][0], -555);  // an analog module has no digital register
+    EXPECT_EQ(t[l * 5 + 4][0], 1);
+    const bool fallan = l % 2 == 0;
+    EXPECT_EQ(t[l * 5][0], fallan ? -555 : 10 * l + 1);
+    EXPECT_EQ(t[l * 5 + 2][0], fallan ? -555 : 10 * l + 3);
+  }
+}
+
 }  // namespace
 }  // namespace zunel

@@ -416,7 +416,7 @@ TEST(SimplantaCierre, UnreadRepliesGoWithTheMasterThatClosed) {
 TEST(SimplantaConfiguracion, RejectsWhatItCannotRead) {
   const char* malas[] = {
       "analog 0",
-      "analog 2:5",
+      "analog 8:5",
       "analog 0:248",
       "analog 0:5=40000",
       "digital 0:5=1,2",
@@ -427,10 +427,10 @@ TEST(SimplantaConfiguracion, RejectsWhatItCannotRead) {
       "fault 0:5:silent:0",
       "single-register 0:5=1",
       "baud 0",
-      "baud 3:9600",
+      "baud 8:9600",
       "turnaround -1",
       "turnaround 5ms",
-      "lines 3",
+      "lines 9",
       "line0",
       "frobnicate 0:1",
       "config other.conf",

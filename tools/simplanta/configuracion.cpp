@@ -1,5 +1,6 @@
 #include "tools/simplanta/configuracion.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -79,16 +80,29 @@ struct Lector {
 
 constexpr long kMinimo16 = -32768, kMaximo16 = 32767;
 
-// "[L] N": a setting for one line, or for both when the line is left out.
+const std::map<std::string, FallaPasarela> kFallasPasarela = {
+    {"refuse", FallaPasarela::Rechazar},
+    {"hang", FallaPasarela::Colgar},
+    {"cut-reply", FallaPasarela::Cortar},
+    {"bad-length", FallaPasarela::LargoIncorrecto}};
+
+void Nombrar(Configuracion& config, long linea) {
+  config.lineaMayor = std::max(config.lineaMayor, static_cast<int>(linea));
+}
+
+// "[L] N": a setting for one line, or for every line when the line is left out.
 template <typename Poner>
 bool PorLinea(const std::vector<std::string>& campos, Configuracion& config, std::string& error,
               Poner poner) {
-  if (campos.size() == 1)
-    return poner(config.lineas[0], campos[0]) && poner(config.lineas[1], campos[0]);
+  if (campos.size() == 1) {
+    for (auto& l : config.lineas)
+      if (!poner(l, campos[0])) return false;
+    return true;
+  }
   long linea;
-  if (campos.size() != 2 || !Entero(campos[0], 0, 1, linea))
+  if (campos.size() != 2 || !Entero(campos[0], 0, kLineas - 1, linea))
     return Mal(error, "expected [LINE] VALUE");
-  if (linea == 1) config.nombraLinea1 = true;
+  Nombrar(config, linea);
   return poner(config.lineas[linea], campos[1]);
 }
 
@@ -101,9 +115,9 @@ bool AplicarEsclavo(const std::string& clave, const std::vector<std::string>& ca
   if (clave != "analog" && clave != "digital" && clave != "controller" && clave != "register" &&
       clave != "fault" && clave != "single-register")
     return Mal(error, "unknown statement '" + clave + "'");
-  if (!con(lee.Numero("line", 0, 1, linea) && lee.Numero("address", 1, 247, direccion)))
+  if (!con(lee.Numero("line", 0, kLineas - 1, linea) && lee.Numero("address", 1, 247, direccion)))
     return false;
-  if (linea == 1) config.nombraLinea1 = true;
+  Nombrar(config, linea);
   const auto d = static_cast<uint8_t>(direccion);
   if (clave == "analog") {
     long v = 0, estado = 0;
@@ -146,20 +160,43 @@ bool AplicarEsclavo(const std::string& clave, const std::vector<std::string>& ca
 }  // namespace
 
 std::vector<OpcionesLinea> Configuracion::Lineas() const {
-  const int n = numeroLineas ? numeroLineas : (nombraLinea1 ? 2 : 1);
+  const int n = numeroLineas ? numeroLineas : lineaMayor + 1;
   return {lineas.begin(), lineas.begin() + n};
+}
+
+void Configuracion::AplicarFallasPasarela(Simulador& simulador) const {
+  for (const auto& f : fallasPasarela) {
+    switch (f.falla) {
+      case FallaPasarela::Rechazar:
+        simulador.Rechazar(f.linea, true);
+        break;
+      case FallaPasarela::Colgar:
+        simulador.Colgar(f.linea, true);
+        break;
+      case FallaPasarela::Cortar:
+        for (int i = 0; i < f.veces; ++i) simulador.CortarRespuesta(f.linea);
+        break;
+      case FallaPasarela::LargoIncorrecto:
+        for (int i = 0; i < f.veces; ++i) simulador.LargoIncorrecto(f.linea);
+        break;
+    }
+  }
 }
 
 bool AplicarDeclaracion(const std::string& clave, const std::string& valor, Planta& planta,
                         Configuracion& config, std::string& error) {
-  if (clave == "line0" || clave == "line1" || clave == "log") {
+  // "line0" .. "line7": a link to that line's device.
+  const bool esEnlace =
+      clave.size() == 5 && clave.starts_with("line") && clave[4] >= '0' && clave[4] < '0' + kLineas;
+  if (esEnlace || clave == "log") {
     const std::string ruta = Recortar(valor);
     if (ruta.empty()) return Mal(error, clave + ": missing path");
-    if (clave == "log")
+    if (clave == "log") {
       config.registro = ruta;
-    else
-      config.lineas[clave == "line1"].enlace = ruta;
-    if (clave == "line1") config.nombraLinea1 = true;
+    } else {
+      config.lineas[clave[4] - '0'].enlace = ruta;
+      Nombrar(config, clave[4] - '0');
+    }
     return true;
   }
   const auto campos = Campos(valor);
@@ -167,8 +204,35 @@ bool AplicarDeclaracion(const std::string& clave, const std::string& valor, Plan
   auto con = [&](bool bien) { return bien || Mal(error, clave + ": " + error); };
   if (clave == "lines") {
     long n;
-    if (!con(lee.Numero("line count", 1, 2, n) && lee.Fin())) return false;
+    if (!con(lee.Numero("line count", 1, kLineas, n) && lee.Fin())) return false;
     config.numeroLineas = static_cast<int>(n);
+    return true;
+  }
+  if (clave == "tcp" || clave == "rtu-tcp") {
+    long linea, puerto;
+    if (!con(lee.Numero("line", 0, kLineas - 1, linea) && lee.Numero("port", 0, 65535, puerto) &&
+             lee.Fin()))
+      return false;
+    Nombrar(config, linea);
+    config.lineas[linea].transporte = clave == "tcp" ? Transporte::ModbusTcp : Transporte::RtuTcp;
+    config.lineas[linea].puertoTcp = static_cast<int>(puerto);
+    return true;
+  }
+  if (clave == "gateway-fault") {
+    long linea, veces = 1;
+    if (!con(lee.Numero("line", 0, kLineas - 1, linea))) return false;
+    if (!lee.Quedan()) return Mal(error, clave + ": missing fault kind");
+    auto tipo = kFallasPasarela.find(campos[lee.i]);
+    if (tipo == kFallasPasarela.end())
+      return Mal(error, clave + ": unknown gateway fault '" + campos[lee.i] + "'");
+    ++lee.i;
+    const bool cuenta =
+        tipo->second == FallaPasarela::Cortar || tipo->second == FallaPasarela::LargoIncorrecto;
+    if (!con((cuenta ? lee.Opcional("count", 1, 1'000'000, veces) : true) && lee.Fin()))
+      return false;
+    Nombrar(config, linea);
+    config.fallasPasarela.push_back(
+        {static_cast<int>(linea), tipo->second, static_cast<int>(veces)});
     return true;
   }
   if (clave == "baud") {

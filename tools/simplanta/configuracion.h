@@ -10,14 +10,24 @@
 
 namespace simplanta {
 
+// A gateway fault asked for in the options, set on the Simulador once it serves the lines.
+enum class FallaPasarela { Rechazar, Colgar, Cortar, LargoIncorrecto };
+
 struct Configuracion {
-  std::array<OpcionesLinea, 2> lineas;
-  int numeroLineas = 0;  // 0: two when anything names line 1, otherwise one
-  bool nombraLinea1 = false;
+  std::array<OpcionesLinea, kLineas> lineas;
+  int numeroLineas = 0;  // 0: up to the highest line named, at least one
+  int lineaMayor = 0;    // the highest line that anything names
   std::string registro;  // --log
   bool ayuda = false;
+  struct Pasarela {
+    int linea;
+    FallaPasarela falla;
+    int veces;  // replies cut or given a wrong length
+  };
+  std::vector<Pasarela> fallasPasarela;
 
   std::vector<OpcionesLinea> Lineas() const;
+  void AplicarFallasPasarela(Simulador& simulador) const;
 };
 
 extern const char* const kAyuda;

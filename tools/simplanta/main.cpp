@@ -22,9 +22,16 @@ int main(int argc, char** argv) {
     std::fputs(kAyuda, stdout);
     return 0;
   }
-  if (config.numeroLineas == 1 && config.nombraLinea1) {
-    std::fprintf(stderr, "simplanta: line 1 is named but --lines is 1\n");
+  if (config.numeroLineas && config.lineaMayor >= config.numeroLineas) {
+    std::fprintf(stderr, "simplanta: line %d is named but --lines is %d\n", config.lineaMayor,
+                 config.numeroLineas);
     return 2;
+  }
+  for (const auto& f : config.fallasPasarela) {
+    if (config.lineas[f.linea].transporte == Transporte::Pty) {
+      std::fprintf(stderr, "simplanta: --gateway-fault: line %d is not served over TCP\n", f.linea);
+      return 2;
+    }
   }
   planta.GuardarTramas(false);
 
@@ -58,6 +65,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", simulador.Error().c_str());
     return 1;
   }
+  config.AplicarFallasPasarela(simulador);
   auto anunciar = [&](int linea) {
     std::printf("line %d: %s\n", linea, simulador.RutaEsclava(linea).c_str());
     std::fflush(stdout);

@@ -42,7 +42,7 @@ bool EsParametro(uint16_t registro) {
 Planta::Planta(Reloj reloj) : reloj_(std::move(reloj)) {}
 
 Planta::Linea& Planta::LaLinea(int linea) {
-  if (linea < 0 || linea > 1) throw std::out_of_range("simplanta: line must be 0 or 1");
+  if (linea < 0 || linea >= kLineas) throw std::out_of_range("simplanta: line must be 0..7");
   return lineas_[linea];
 }
 
@@ -199,7 +199,7 @@ std::optional<Respuesta> Planta::Atender(int linea, std::span<const uint8_t> ped
   if (falla == Falla::Silencio) return std::nullopt;
 
   Respuesta r{Contestar(it->second, pedido, falla, l.soloUnRegistro.contains(direccion)),
-              std::chrono::milliseconds(0)};
+              std::chrono::milliseconds(0), falla};
   if (falla == Falla::Tarde) r.demora = kDemoraTarde;
   if (falla == Falla::Lenta) r.demora = kDemoraLenta;
   if (falla == Falla::OtraDireccion) r.bytes[0] = static_cast<uint8_t>(direccion + 1);

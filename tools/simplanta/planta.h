@@ -1,5 +1,6 @@
 #pragma once
-// The simulated plant: Modbus slaves on two lines, their registers and the faults asked of them.
+// The simulated plant: Modbus slaves on up to eight lines, their registers and the faults asked of
+// them.
 
 #include <array>
 #include <chrono>
@@ -47,11 +48,15 @@ inline constexpr std::chrono::milliseconds kDemoraTarde{250};
 inline constexpr std::chrono::milliseconds kDemoraLenta{100};
 // What noise in front of a reply looks like: bytes no slave address can take.
 inline constexpr std::array<uint8_t, 3> kRuido = {0xFF, 0x00, 0xFF};
+// Lines 0..kLineas-1.
+inline constexpr int kLineas = 8;
 
 // What a slave puts on the line for one request.
 struct Respuesta {
   std::vector<uint8_t> bytes;
   std::chrono::milliseconds demora{0};  // when not 0, sent this long after the request
+  // The fault that shaped it, so a gateway in front can carry it over to its own framing.
+  Falla falla = Falla::Ninguna;
 };
 
 class Planta {  // all methods thread-safe
@@ -117,7 +122,7 @@ class Planta {  // all methods thread-safe
 
   Reloj reloj_;
   mutable std::mutex mutex_;
-  std::array<Linea, 2> lineas_;
+  std::array<Linea, kLineas> lineas_;
   bool guardarTramas_ = true;
   std::mt19937 azar_{std::random_device{}()};
 };

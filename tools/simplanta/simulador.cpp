@@ -12,16 +12,12 @@
 #include <cstring>
 
 #include "tools/simplanta/delimitador.h"
+#include "tools/simplanta/ritmo.h"
 
 namespace simplanta {
 namespace {
 
 using Reloj = std::chrono::steady_clock;
-
-// A character is 10 bits, so a tenth of one lasts 1/baud seconds.
-std::chrono::nanoseconds Decimas(int64_t decimasDeCaracter, int baudios) {
-  return std::chrono::nanoseconds(decimasDeCaracter * 1'000'000'000LL / baudios);
-}
 
 std::string ErrorSistema(const std::string& que) {
   return que + ": " + std::strerror(errno);
@@ -50,10 +46,36 @@ std::string Simulador::RutaEsclava(int linea) const {
   return lineas_[linea]->ruta;
 }
 
+int Simulador::Puerto(int linea) const {
+  if (linea < 0 || linea >= static_cast<int>(lineas_.size())) return 0;
+  return lineas_[linea]->puerto;
+}
+
 bool Simulador::AbrirLinea(Linea& l) {
   if (l.opciones.baudios <= 0 || l.opciones.giro.count() < 0) {
     error_ = "simplanta: the baud rate must be positive and the turnaround not negative";
     return false;
+  }
+  if (l.opciones.transporte != Transporte::Pty) {
+    if (!l.opciones.enlace.empty()) {
+      error_ = "simplanta: a TCP line has no device to link to " + l.opciones.enlace;
+      return false;
+    }
+    if (l.opciones.puertoTcp < 0 || l.opciones.puertoTcp > 65535) {
+      error_ = "simplanta: TCP port " + std::to_string(l.opciones.puertoTcp) + " out of 0..65535";
+      return false;
+    }
+    bool rechazar;
+    {
+      std::lock_guard lock(l.mutexMandos);
+      rechazar = l.mandos.rechazar;
+    }
+    // A line that refuses has no listener yet, but keeps the port it will listen on.
+    if (!rechazar && !AbrirEscucha(l, error_)) return false;
+    if (l.puerto == 0) l.puerto = l.opciones.puertoTcp;
+    l.ruta = std::string(l.opciones.transporte == Transporte::ModbusTcp ? "tcp" : "rtu+tcp") +
+             "://127.0.0.1:" + std::to_string(l.puerto);
+    return true;
   }
   if (openpty(&l.maestro, &l.esclavo, nullptr, nullptr, nullptr) != 0) {
     error_ = ErrorSistema("simplanta: openpty");
@@ -106,18 +128,28 @@ void Simulador::CerrarLinea(Linea& l) {
   if (l.cierres >= 0) close(l.cierres);
   if (l.maestro >= 0) close(l.maestro);
   if (l.esclavo >= 0) close(l.esclavo);
-  l.maestro = l.esclavo = l.cierres = -1;
+  for (int* fd : {&l.escucha, &l.cliente})
+    if (*fd >= 0) close(*fd);
+  l.maestro = l.esclavo = l.cierres = l.escucha = l.cliente = -1;
 }
 
 bool Simulador::ArrancarLinea(int indice) {
   Linea& l = *lineas_[indice];
-  if (pipe2(l.despertar, O_CLOEXEC) != 0) {
+  if (pipe2(l.despertar, O_CLOEXEC | O_NONBLOCK) != 0) {
     error_ = ErrorSistema("simplanta: pipe");
     return false;
   }
   if (!AbrirLinea(l)) return false;
   l.parar = false;
-  l.hilo = std::thread(&Simulador::Servir, this, indice);
+  if (l.opciones.transporte == Transporte::Pty) {
+    l.hilo = std::thread(&Simulador::Servir, this, indice);
+  } else {
+    {
+      std::lock_guard lock(l.mutexMandos);
+      l.viva = true;
+    }
+    l.hilo = std::thread(&Simulador::ServirTcp, this, indice);
+  }
   return true;
 }
 
@@ -141,8 +173,8 @@ bool Simulador::Iniciar(const std::vector<OpcionesLinea>& lineas) {
     error_ = "simplanta: already running";
     return false;
   }
-  if (lineas.empty() || lineas.size() > 2) {
-    error_ = "simplanta: one or two lines";
+  if (lineas.empty() || lineas.size() > static_cast<size_t>(kLineas)) {
+    error_ = "simplanta: one to " + std::to_string(kLineas) + " lines";
     return false;
   }
   // Every line exists before any thread starts: the threads look their line up in lineas_.
@@ -208,11 +240,7 @@ bool Simulador::EsperarHasta(Linea& l, Reloj::time_point hasta) {
 
 void Simulador::Servir(int indice) {
   Linea& l = *lineas_[indice];
-  const int baudios = l.opciones.baudios;
-  // Bytes that never make a frame are dropped after this much quiet.
-  const auto silencio = std::max<std::chrono::milliseconds>(
-      std::chrono::milliseconds(5),
-      std::chrono::ceil<std::chrono::milliseconds>(Decimas(35, baudios)));
+  const auto silencio = Silencio(l.opciones.baudios);
   Delimitador delimitador;
   Reloj::time_point libre{};  // when the line has finished the last reply
   uint8_t bytes[512];
@@ -240,28 +268,41 @@ void Simulador::Servir(int indice) {
   }
 }
 
-Reloj::time_point Simulador::Responder(int indice, const std::vector<uint8_t>& pedido,
-                                       Reloj::time_point llegada, bool oyente) {
-  Linea& l = *lineas_[indice];
-  const int baudios = l.opciones.baudios;
+std::optional<Respuesta> Simulador::Atender(int indice, const std::vector<uint8_t>& pedido,
+                                            Reloj::time_point llegada, Tiempos& tiempos) {
+  const OpcionesLinea& o = lineas_[indice]->opciones;
   auto respuesta = planta_.Atender(indice, pedido);
   if (observador_)
     observador_(indice, pedido, respuesta ? respuesta->bytes : std::vector<uint8_t>{});
-  // The master's write lands at once on a pty; the wire would have taken the request's length.
-  const auto finPedido = llegada + Decimas(10 * static_cast<int64_t>(pedido.size()), baudios);
-  if (!respuesta || !oyente) return finPedido;
-  const auto inicio = respuesta->demora.count() > 0
-                          ? llegada + respuesta->demora
-                          : finPedido + Decimas(35, baudios) + l.opciones.giro;
+  // The master's write lands at once on a pty or a socket; the wire would have taken the
+  // request's length.
+  tiempos.finPedido = llegada + Decimas(10 * static_cast<int64_t>(pedido.size()), o.baudios);
+  tiempos.inicio = respuesta && respuesta->demora.count() > 0
+                       ? llegada + respuesta->demora
+                       : tiempos.finPedido + Decimas(35, o.baudios) + o.giro;
+  tiempos.fin =
+      respuesta
+          ? tiempos.inicio + Decimas(10 * static_cast<int64_t>(respuesta->bytes.size()), o.baudios)
+          : tiempos.finPedido;
+  return respuesta;
+}
+
+Reloj::time_point Simulador::Responder(int indice, const std::vector<uint8_t>& pedido,
+                                       Reloj::time_point llegada, bool oyente) {
+  Linea& l = *lineas_[indice];
+  Tiempos t;
+  auto respuesta = Atender(indice, pedido, llegada, t);
+  if (!respuesta || !oyente) return t.finPedido;
   const auto& salida = respuesta->bytes;
   for (size_t k = 0; k < salida.size(); ++k) {
     // Each byte at the instant its tenth bit ends, all reckoned from one start: no drift.
     // A master that closes its device meanwhile gets the rest of the reply no more.
-    if (!EsperarHasta(l, inicio + Decimas(10 * static_cast<int64_t>(k + 1), baudios))) break;
+    if (!EsperarHasta(l, t.inicio + Decimas(10 * static_cast<int64_t>(k + 1), l.opciones.baudios)))
+      break;
     // A full input queue loses the byte, as a line that nobody reads would.
     [[maybe_unused]] ssize_t n = write(l.maestro, &salida[k], 1);
   }
-  return inicio + Decimas(10 * static_cast<int64_t>(salida.size()), baudios);
+  return t.fin;
 }
 
 }  // namespace simplanta

@@ -505,6 +505,9 @@ TEST_F(Consola, EachTimingSettingIsReadAtStartUpAndABadTextKeepsItsDefault) {
        "ventana_tardia \"99\" no es un numero entero de ms entre 100 y 5000: se usa 500"},
       {"ventana_tardia", "1,5", 500,
        "ventana_tardia \"1,5\" no es un numero entero de ms entre 100 y 5000: se usa 500"},
+      {"ventana_red", "10000", 10000, ""},
+      {"ventana_red", "19", 500,
+       "ventana_red \"19\" no es un numero entero de ms entre 20 y 10000: se usa 500"},
       {"espera_modulo_caido", "1000", 1000, ""},
       {"espera_modulo_caido", "", 0,
        "espera_modulo_caido \"\" no es un numero entero entre 0 y 1000: se usa 0"},
@@ -515,6 +518,7 @@ TEST_F(Consola, EachTimingSettingIsReadAtStartUpAndABadTextKeepsItsDefault) {
     if (clave == "ventana_lectura") return static_cast<int>(motor.maestro.VentanaLectura().count());
     if (clave == "ventana_escritura")
       return static_cast<int>(motor.maestro.VentanaEscritura().count());
+    if (clave == "ventana_red") return static_cast<int>(motor.maestro.VentanaRed().count());
     if (clave == "ventana_tardia") {
       // Both lines take it.
       EXPECT_EQ(motor.maestro.Linea(1).VentanaTardia(), motor.maestro.Linea(0).VentanaTardia());
@@ -535,6 +539,27 @@ TEST_F(Consola, EachTimingSettingIsReadAtStartUpAndABadTextKeepsItsDefault) {
   }
   // The reading panel shows the back-off in use.
   EXPECT_EQ(controles.txtEsperaModulo, "0");
+}
+
+// Lines 3 to 8 have no field: pravik.ini sets them, read at start-up and again at the module
+// panel's save, which writes only the two lines of its fields.
+TEST_F(Consola, LinesThreeToEightComeFromTheSettings) {
+  Ini(Planta() + "com3=rtu+tcp://127.0.0.1:4001\ncom3cfg=19200,E,8,1\ncom8=tcp://gw8\n");
+  Iniciar();
+  EXPECT_EQ(motor.controles.Textcom[2], "rtu+tcp://127.0.0.1:4001");
+  EXPECT_EQ(motor.controles.Textcomcfg[2], "19200,E,8,1");
+  EXPECT_EQ(motor.controles.Textcom[7], "tcp://gw8");
+  EXPECT_EQ(motor.controles.Textcomcfg[7], "9600,N,8,1");
+  for (int l : {3, 4, 5, 6}) EXPECT_EQ(motor.controles.Textcom[l], "") << l;
+
+  Entrar();
+  ajustes.Escribir("com5", "/dev/ttyUSB4");
+  motor.controles.Textcom[2] = "cambiado en la ventana";
+  consola.PanelActual = 3;
+  consola.Command1();
+  EXPECT_EQ(motor.controles.Textcom[4], "/dev/ttyUSB4");
+  EXPECT_EQ(motor.controles.Textcom[2], "rtu+tcp://127.0.0.1:4001");
+  EXPECT_EQ(ajustes.Leer("com3"), "rtu+tcp://127.0.0.1:4001");
 }
 
 }  // namespace

@@ -146,6 +146,34 @@ TEST_F(Diagnostico, ItReadsTheCountersOnlyWhileOnShow) {
   EXPECT_EQ(lineas[0][6], "0");
 }
 
+// A line beyond the module panel's two shows once it is set, with its kind and state; a gateway
+// line tells where its connection stands.
+TEST_F(Diagnostico, EachSetLineShowsItsKindAndState) {
+  class LineaGateway : public LineaFalsa {
+   public:
+    TipoLinea Tipo() const override { return TipoLinea::RtuTcp; }
+    std::string EstadoTexto() const override {
+      return "Sin conexion: Conexion rechazada (reintento en 4 s)";
+    }
+  } gateway;
+  LineaFalsa a, b;
+  auto m = std::make_unique<MotorAdquisicion>(Puertos::Lineas{&a, &b, &gateway}, ui, reloj,
+                                              procesos, pasos, "/nonexistent");
+  m->controles.Textcom = {"/dev/pts/90", ""};
+  FilasTabla filas = FilasLineas(*m, reloj.Ahora());
+  ASSERT_EQ(filas.size(), 2u);  // lines 1 and 2, the second unused
+  m->controles.Textcom[2] = "rtu+tcp://192.168.10.21:4001";
+  filas = FilasLineas(*m, reloj.Ahora());
+  ASSERT_EQ(filas.size(), 3u);
+  const int columnas = CabecerasLineas().size();
+  ASSERT_EQ(static_cast<int>(filas[2].size()), columnas);
+  EXPECT_EQ(filas[2][0].texto, "3");
+  EXPECT_EQ(filas[2][1].texto, "rtu+tcp://192.168.10.21:4001");
+  EXPECT_EQ(filas[2][columnas - 2].texto, "RTU sobre TCP");
+  EXPECT_EQ(filas[2][columnas - 1].texto, "Sin conexion: Conexion rechazada (reintento en 4 s)");
+  EXPECT_EQ(filas[0][columnas - 2].texto, "Serie");
+}
+
 TEST_F(Diagnostico, TheMonitorShowsFiltersAndSavesTheFrames) {
   ventana.show();
   Buscar<QTabWidget>("pestanas")->setCurrentIndex(VentanaDiagnostico::kPestanaMonitor);

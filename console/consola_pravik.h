@@ -105,6 +105,7 @@ class ConsolaPravik : public AccionesPravik {
   // AutoScan or manual creation is probing the lines.
   bool sondeando_ = false;
   bool ajustesIlegibles_ = false;  // the settings file's fault has been logged
+  std::string errorArchivo_;       // and what it was
 };
 
 }  // namespace zunel

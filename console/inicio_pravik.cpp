@@ -15,14 +15,19 @@ std::string ConsolaPravik::Leer(const std::string& clave, const std::string& por
   std::optional<ErrorAjustes> error;
   std::string valor = d_.registro.GetRegString(kAppName, kSeccion, clave, porDefecto, error);
   // A value that cannot be read runs with its default, and the operator hears of it: once for
-  // the file, then for each value.
-  if (error && !ajustesIlegibles_) {
+  // the file, then for each value that fails for a reason of its own. The file's fault repeated
+  // for every setting would push its report out of the event log.
+  if (!error) return valor;
+  const bool primera = !ajustesIlegibles_;
+  if (primera) {
     ajustesIlegibles_ = true;
+    errorArchivo_ = error->mensaje;
     d_.motor.registro.Registrar(
         "pravik.ini no se pudo leer: " + error->mensaje + "; se usan los valores por omision",
         true);
   }
-  if (error) d_.motor.registro.Registrar("Error leyendo " + clave + ": " + error->mensaje, true);
+  if (primera || error->mensaje != errorArchivo_)
+    d_.motor.registro.Registrar("Error leyendo " + clave + ": " + error->mensaje, true);
   return valor;
 }
 

@@ -96,9 +96,10 @@ TEST_F(Consola, UnreadableSettingsRunOnTheirDefaultsAndAreReported) {
   std::filesystem::create_directory(carpeta / "pravik.ini");
   Iniciar();
   EXPECT_EQ(base.almacen.estado.DiferenciaMinima, 40);
-  EXPECT_GE(Contar("Error leyendo diferencia"), 1);
   EXPECT_EQ(Contar("pravik.ini no se pudo leer: "), 1);
   EXPECT_EQ(Contar("; se usan los valores por omision"), 1);
+  // The same fault is not repeated for every setting: it would bury the report.
+  EXPECT_LE(Contar("Error leyendo "), 1);
 }
 
 TEST_F(Consola, LoginOpensTheGuardedPanels) {

@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "tests/support/tramas_prueba.h"
+#include "tests/tools/lanzar_programa.h"
 #include "tools/simplanta/configuracion.h"
 #include "tools/simplanta/pasarela.h"
 #include "tools/simplanta/planta.h"
@@ -555,23 +556,12 @@ std::string Lineas(int fd, int cuantas) {
 
 // The built program announces a TCP line by the address a master puts in its settings.
 TEST(SimplantaProgramaTcp, PrintsAndServesItsTcpLines) {
-  std::vector<std::string> argumentos = {SIMPLANTA_PROGRAMA, "--rtu-tcp", "1:0", "--tcp", "2:0",
-                                         "--analog",         "2:4=33"};
-  std::vector<char*> argv;
-  for (auto& a : argumentos) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int tubo[2];
-  ASSERT_EQ(pipe(tubo), 0);
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&acciones, tubo[0]);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&acciones);
-  close(tubo[1]);
+  const auto programa = zunel::prueba::LanzarConSalida(
+      {SIMPLANTA_PROGRAMA, "--rtu-tcp", "1:0", "--tcp", "2:0", "--analog", "2:4=33"});
+  ASSERT_GT(programa.pid, 0);
+  const pid_t pid = programa.pid;
 
-  const std::string salida = Lineas(tubo[0], 3);
+  const std::string salida = Lineas(programa.salida, 3);
   const auto tcp = salida.find("line 2: tcp://127.0.0.1:");
   EXPECT_EQ(salida.rfind("line 0: /dev/", 0), 0u) << salida;
   EXPECT_NE(salida.find("\nline 1: rtu+tcp://127.0.0.1:"), std::string::npos) << salida;
@@ -586,7 +576,7 @@ TEST(SimplantaProgramaTcp, PrintsAndServesItsTcpLines) {
   kill(pid, SIGTERM);
   int estado = 0;
   ASSERT_EQ(waitpid(pid, &estado, 0), pid);
-  close(tubo[0]);
+  close(programa.salida);
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
 }
 

@@ -14,6 +14,7 @@
 
 #include "tests/support/carpeta_temporal.h"
 #include "tests/support/tramas_prueba.h"
+#include "tests/tools/lanzar_programa.h"
 #include "tools/simplanta/configuracion.h"
 #include "tools/simplanta/planta.h"
 #include "tools/simplanta/simulador.h"
@@ -474,24 +475,13 @@ TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
                    "fault 0:2:exception:1\n"
                    "single-register 0:3\n");
   const std::string enlace = (carpeta / "com1").string();
-  std::vector<std::string> argumentos = {
-      SIMPLANTA_PROGRAMA, "--config", (carpeta / "planta.conf").string(),
-      "--line0",          enlace,     "--digital=0:3=1"};
-  std::vector<char*> argv;
-  for (auto& a : argumentos) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int tubo[2];
-  ASSERT_EQ(pipe(tubo), 0);
-  posix_spawn_file_actions_t acciones;
-  posix_spawn_file_actions_init(&acciones);
-  posix_spawn_file_actions_adddup2(&acciones, tubo[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&acciones, tubo[0]);
-  pid_t pid;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &acciones, nullptr, argv.data(), environ), 0);
-  posix_spawn_file_actions_destroy(&acciones);
-  close(tubo[1]);
+  const auto programa =
+      zunel::prueba::LanzarConSalida({SIMPLANTA_PROGRAMA, "--config", (carpeta / "planta.conf").string(),
+                               "--line0", enlace, "--digital=0:3=1"});
+  ASSERT_GT(programa.pid, 0);
+  const pid_t pid = programa.pid;
 
-  const std::string salida = PrimeraLinea(tubo[0]);
+  const std::string salida = PrimeraLinea(programa.salida);
   ASSERT_EQ(salida.rfind("line 0: /dev/", 0), 0u) << salida;
   const std::string ruta = salida.substr(8, salida.find('\n') - 8);
   EXPECT_EQ(std::filesystem::read_symlink(enlace).string(), ruta);
@@ -506,7 +496,7 @@ TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
   }
   // SIGUSR1 replugs line 0: a new device under the same link, announced as at the start.
   kill(pid, SIGUSR1);
-  const std::string otra = PrimeraLinea(tubo[0]);
+  const std::string otra = PrimeraLinea(programa.salida);
   ASSERT_EQ(otra.rfind("line 0: /dev/", 0), 0u) << otra;
   EXPECT_EQ(std::filesystem::read_symlink(enlace).string(), otra.substr(8, otra.find('\n') - 8));
   {
@@ -517,7 +507,7 @@ TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
   kill(pid, SIGTERM);
   int estado = 0;
   ASSERT_EQ(waitpid(pid, &estado, 0), pid);
-  close(tubo[0]);
+  close(programa.salida);
   EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0) << estado;
   EXPECT_FALSE(std::filesystem::is_symlink(enlace));
 }

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTemporaryDir dir;
   const std::filesystem::path carpeta = dir.path().toStdString();
-  bench::SinLinea l0, l1;
+  LineaAusente l0, l1;
   bench::SinVentana ui;
   RelojQt reloj;
   bench::SinProcesos procesos;

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/interfaz_usuario.h"
-#include "platform/linea_serie.h"
 #include "platform/procesos.h"
 
 namespace zunel::bench {
@@ -29,18 +28,6 @@ class SinProcesos : public Procesos {
   bool IniciarPrograma(const std::string&, const std::vector<std::string>&) override {
     return false;
   }
-};
-
-class SinLinea : public LineaSerie {
- public:
-  bool Abrir(const std::string&, const std::string&) override { return false; }
-  void Cerrar() override {}
-  bool EstaAbierta() const override { return false; }
-  size_t DescartarEntrada(std::vector<uint8_t>&) override { return 0; }
-  bool Escribir(std::span<const uint8_t>) override { return false; }
-  void LeerDisponible(std::vector<uint8_t>&) override {}
-  void AlRecibir(std::function<void()>) override {}
-  ConfigSerie Config() const override { return {}; }
 };
 
 }  // namespace zunel::bench

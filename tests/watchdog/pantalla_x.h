@@ -4,12 +4,16 @@
 #include <xcb/xcb.h>
 
 #include <QProcess>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace zunel::prueba {
+
+inline std::string PantallaInexistente(int desde);
 
 // An Xvfb of its own on a free display number, which the server picks and reports, or on a given
 // display, as a server started again where it ran before.
@@ -24,6 +28,11 @@ class PantallaVirtual {
   PantallaVirtual& operator=(const PantallaVirtual&) = delete;
 
   bool Lista() const { return !nombre_.empty(); }
+  // A server that is to be stopped and started again on its display: on a high number of its
+  // own, where no other server picks a free one (-displayfd takes the lowest) while it is away.
+  static std::string NombreParaVolver() {
+    return PantallaInexistente(6000 + static_cast<int>(getpid() % 3000) * 3);
+  }
   const std::string& Nombre() const { return nombre_; }
   // The server ends, and every client's connection with it.
   void Detener() {
@@ -56,9 +65,10 @@ class PantallaVirtual {
   std::string nombre_;
 };
 
-// A display name with no socket and no server lock behind it.
-inline std::string PantallaInexistente() {
-  for (int n = 5900;; ++n) {
+// A display name with no socket and no server lock behind it, from `desde` on.
+inline std::string PantallaInexistente(int desde = 5900);
+inline std::string PantallaInexistente(int desde) {
+  for (int n = desde;; ++n) {
     const std::string numero = std::to_string(n);
     if (!std::filesystem::exists("/tmp/.X11-unix/X" + numero) &&
         !std::filesystem::exists("/tmp/.X" + numero + "-lock")) {

@@ -91,7 +91,7 @@ class CarpetaSostel {
 };
 
 TEST(ProgramaSostel, TrasCaerYVolverLaPantallaSigueVigilandoYPravikVuelveAElla) {
-  std::optional<PantallaVirtual> pantalla(std::in_place);
+  std::optional<PantallaVirtual> pantalla(std::in_place, PantallaVirtual::NombreParaVolver());
   ASSERT_TRUE(pantalla->Lista()) << "Xvfb did not start";
   const std::string nombre = pantalla->Nombre();
   CarpetaSostel c(CarpetaSostel::Pravik::Leyendo);
@@ -114,7 +114,7 @@ TEST(ProgramaSostel, TrasCaerYVolverLaPantallaSigueVigilandoYPravikVuelveAElla) 
 }
 
 TEST(ProgramaSostel, ElAvisoVuelveConLaPantallaYSeVaConElVigilante) {
-  std::optional<PantallaVirtual> pantalla(std::in_place);
+  std::optional<PantallaVirtual> pantalla(std::in_place, PantallaVirtual::NombreParaVolver());
   ASSERT_TRUE(pantalla->Lista()) << "Xvfb did not start";
   const std::string nombre = pantalla->Nombre();
   CarpetaSostel c(CarpetaSostel::Pravik::Ninguno);  // every start fails

@@ -36,6 +36,11 @@ InstalacionPravik::InstalacionPravik(const std::filesystem::path& carpeta)
                 claveOperador_, [this](const FechaHora& f) { publicacion_.PublicarFecha(f); },
                 [this](const std::string& titulo) { anunciador_.Anunciar(titulo); },
                 NombreEquipo()}),
+      senales_([this](int senal) {
+        motor_.registro.Registrar(std::string("pravik termina por la senal ") + NombreSenal(senal),
+                                  false);
+        ventana_.Salir();
+      }),
       publicacion_(http_, controlesWeb_, [this](std::function<void()> mostrar) {
         // From the worker: the window's thread runs it between events, then shows the models.
         QMetaObject::invokeMethod(

@@ -17,6 +17,7 @@
 #include "platform/http/cliente_http_curl.h"
 #include "platform/qt/procesos_qt.h"
 #include "platform/qt/reloj_qt.h"
+#include "platform/qt/senales_qt.h"
 #include "platform/ventanas/anunciador_ventana.h"
 #include "programs/lineas_pravik.h"
 #include "store/almacen_datos.h"
@@ -93,6 +94,8 @@ class InstalacionPravik {
   ConsolaPravik consola_;
   // Tells the window channel every second whether Timer1 reads.
   QTimer vigiaLectura_;
+  // SIGTERM, SIGINT, SIGHUP end the program as "Salir" does.
+  SenalesTerminacion senales_;
   // Last: it goes first, so its worker is joined while the window it reports to still exists.
   PublicacionFecha publicacion_;
 };

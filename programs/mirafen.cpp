@@ -11,6 +11,7 @@
 #include "configurator/form2.h"
 #include "configurator/instalador.h"
 #include "platform/http/cliente_http_curl.h"
+#include "platform/qt/senales_qt.h"
 #include "platform/qt/traduccion_qt.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
   zunel::Configurador logica(gateway, ajustes, carpeta);
   zunel::Form2 form2(logica.Form2);
   zunel::Form1 form1(logica, form2);
+  // A termination signal ends it as closing its window does.
+  zunel::SenalesTerminacion senales([](int) { QCoreApplication::quit(); });
   form1.show();
   form1.Cargar();
   return app.exec();

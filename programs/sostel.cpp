@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/qt/procesos_qt.h"
+#include "platform/qt/senales_qt.h"
 #include "platform/ventanas/ventanas_sistema.h"
 #include "programs/autoarranque_sostel.h"
 #include "watchdog/aviso_pantalla.h"
@@ -40,6 +41,8 @@ int Vigilar(char* programa, const zunel::OpcionesSostel& opciones) {
                              [&ventanas] { return ventanas.PantallaResponde(); });
   aviso.alCerrar = [] { QCoreApplication::exit(0); };
   if (AvisoEnPantalla()) sostel.alMostrar = [&aviso](const auto& m) { aviso.Mostrar(m); };
+  // A termination signal ends the watchdog (and its notice) through the loop; pravik goes on.
+  zunel::SenalesTerminacion senales([](int) { QCoreApplication::exit(0); });
   return app.exec();
 }
 

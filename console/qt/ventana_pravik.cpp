@@ -97,6 +97,10 @@ void VentanaPravik::FijarDiagnostico(QWidget* ventana) {
   diagnostico_ = ventana;
 }
 
+void VentanaPravik::Salir() {
+  if (!terminando_) Ejecutar([](AccionesPravik& a) { a.MenuSalir(); }, false);
+}
+
 void VentanaPravik::Ejecutar(const Accion& accion, bool avisarFalla) {
   if (acciones_) {
     std::string falla;

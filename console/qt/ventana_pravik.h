@@ -46,6 +46,8 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   void Abrir();
   // Brings every widget, Timer1, the tray and the window state up to date from the models.
   void Refrescar();
+  // The program ends as "Salir" ends it (a termination signal asks for it).
+  void Salir();
   // A mouse button on the tray icon: 1 left, 2 right (which also pops up "Programa").
   void PulsarBandeja(int boton);
   QIcon IconoBandeja() const { return iconoBandeja_; }

@@ -92,6 +92,11 @@ class ConsolaPravik : public AccionesPravik {
   void Terminar();
   void IntentarConexion(int intento);
   void TerminarInicio();
+  // The first start of an installation: the embedded database, kept in the new pravik.ini.
+  void PrimeraInstalacion();
+  static constexpr const char* kProveedorEmbebido = "SQLite";
+  static constexpr const char* kBaseEmbebida = "nodera.db";
+  static constexpr const char* kServidorEmbebido = ";;";
   // AutoScan's and manual creation's next probe.
   void SondearAutoScan(int pasada, int direccion, int fila);
   void SondearProcede(int direccion, int desde, int hasta, int fila, std::set<int> analogas);

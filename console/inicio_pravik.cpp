@@ -81,16 +81,35 @@ void ConsolaPravik::Iniciar() {
     datos.estado.ReiniciarLineasSaf();
   }
 
-  datos.controles.Textdbserver = Leer("dbserver", "sa;kpw912;(local)\\SQLExpress");
+  // A new installation (no settings file yet) starts on the embedded database, at once, and
+  // keeps it in a new pravik.ini; SQL Server is chosen in the database panel.
+  const bool nueva = !d_.registro.Existe();
+  if (nueva) PrimeraInstalacion();
+  datos.controles.Textdbserver =
+      Leer("dbserver", nueva ? kServidorEmbebido : "sa;kpw912;(local)\\SQLExpress");
   if (auto e = d_.registro.ProtegerServidorGuardado(kAppName, kSeccion))
     motor.registro.Registrar("No se pudo proteger la clave de dbserver: " + e->mensaje, true);
-  datos.controles.Textdbbase = Leer("dbbase", "nodera");
-  datos.controles.txtProvider = Leer("dbprovider", "SQLNCLI10");
+  datos.controles.Textdbbase = Leer("dbbase", nueva ? kBaseEmbebida : "nodera");
+  datos.controles.txtProvider = Leer("dbprovider", nueva ? kProveedorEmbebido : "SQLNCLI10");
   datos.controles.controladorOdbc = Leer("odbcdriver", "FreeTDS");
 
   datos.estado.ConectandoInicio = true;
   // On the event loop: the window shows before the first attempt.
   inicio_.Programar(d_.reloj.Ahora(), [this] { IntentarConexion(1); });
+}
+
+void ConsolaPravik::PrimeraInstalacion() {
+  std::string errores;
+  Escribir("dbprovider", kProveedorEmbebido, errores);
+  Escribir("dbbase", kBaseEmbebida, errores);
+  Escribir("dbserver", kServidorEmbebido, errores);
+  if (errores.empty()) {
+    d_.motor.registro.Registrar(
+        std::string("Instalacion nueva: se usa la base embebida ") + kBaseEmbebida, false);
+  } else {
+    // It still runs on the embedded database; the next start would try SQL Server.
+    d_.motor.registro.Registrar("No se pudo guardar la configuracion inicial: " + errores, true);
+  }
 }
 
 void ConsolaPravik::IntentarConexion(int intento) {

@@ -2,6 +2,7 @@
 // The settings store: named texts of the section "Configuracion", kept in pravik.ini.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ class MRegistry {
   MRegistry(ArchivoAjustes& archivo, Secretos& protector)
       : archivo_(archivo), protector_(protector) {}
 
+  // Whether the store is there at all (a new installation has none yet).
+  bool Existe() const {
+    std::error_code e;
+    return std::filesystem::exists(archivo_.Ruta(), e) || e;
+  }
   std::optional<ErrorAjustes> SaveRegString(const std::string& AppName, const std::string& Section,
                                             const std::string& Key, const std::string& Value);
   // The stored value, `Default` when there is none; `error` set on a failure.

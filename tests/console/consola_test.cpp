@@ -13,8 +13,9 @@ namespace {
 
 using Consola = prueba::ConsolaEnPlanta;
 
-TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
-  // No pravik.ini: the default server, which is not on this machine, fails five times.
+// A new installation: no pravik.ini. It starts on the embedded database at once, made with its
+// tables, and keeps that in a new pravik.ini; every other setting has its default.
+TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheEmbeddedDatabase) {
   Iniciar();
   EXPECT_FALSE(controles.Check1 || controles.Check2 || controles.chkGrabarEn ||
                controles.chkNoGenera || base.almacen.controles.CheckSAF);
@@ -23,16 +24,31 @@ TEST_F(Consola, AFirstStartOnAnEmptyFolderRunsOnTheDefaults) {
   EXPECT_EQ(base.almacen.estado.DiferenciaMinima, 40);
   EXPECT_EQ(motor.controles.Textcom, (std::array<std::string, kLineas>{"1"}));
   EXPECT_EQ(motor.controles.Textcomcfg[0], "9600,N,8,1");
-  EXPECT_EQ(base.almacen.controles.Textdbserver, "sa;kpw912;(local)\\SQLExpress");
-  EXPECT_EQ(base.almacen.controles.txtProvider, "SQLNCLI10");
+  EXPECT_EQ(base.almacen.controles.txtProvider, "SQLite");
+  EXPECT_EQ(base.almacen.controles.Textdbbase, "nodera.db");
+  EXPECT_EQ(base.almacen.estado.EstadoConexion, 1);
+  EXPECT_EQ(Contar("intento"), 0);  // the first attempt opened it
+  EXPECT_EQ(Contar("Instalacion nueva: se usa la base embebida nodera.db"), 1);
+  EXPECT_TRUE(std::filesystem::exists(carpeta / "nodera.db"));
+  EXPECT_EQ(ajustes.Leer("dbprovider"), "SQLite");
+  EXPECT_EQ(ajustes.Leer("dbbase"), "nodera.db");
   EXPECT_EQ(controles.Caption, "Zunel VEX");
   EXPECT_EQ(titulos, (std::vector<std::string>{"Zunel VEX"}));
   EXPECT_EQ(controles.lblVersion, "1.3 rev.47 Corriendo en PLANTA1 (Diciembre 2011)");
+  EXPECT_TRUE(ui.mensajes.empty());
+  ASSERT_EQ(fechas.size(), 1u);
+}
+
+// An existing pravik.ini is read as before: without database keys, the SQL Server defaults,
+// which are not on this machine, fail five times.
+TEST_F(Consola, AnExistingSettingsFileWithoutDatabaseKeysKeepsTheServerDefaults) {
+  Ini("lectura_inicio=0\n");
+  Iniciar();
+  EXPECT_EQ(base.almacen.controles.Textdbserver, "sa;kpw912;(local)\\SQLExpress");
+  EXPECT_EQ(base.almacen.controles.txtProvider, "SQLNCLI10");
   EXPECT_EQ(Contar("(intento 5 de 5 )"), 1);
   EXPECT_TRUE(ui.mensajes.empty());  // no box while start-up retries
-  ASSERT_EQ(fechas.size(), 1u);
-  EXPECT_FALSE(
-      std::filesystem::exists(carpeta / "pravik.ini"));  // nothing is written before a save
+  EXPECT_EQ(ajustes.Leer("dbprovider"), std::nullopt);  // nothing is written before a save
 }
 
 TEST_F(Consola, AScaleWhoseFactorIsNoNumberIsLoggedAndScalesNothing) {

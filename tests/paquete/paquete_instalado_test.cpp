@@ -64,16 +64,19 @@ TEST_F(PaqueteInstalado, PravikReadsTheSimulatedPlantIntoItsDatabase) {
   }
   EXPECT_EQ(leidas, esperadas);
   EXPECT_EQ(pravik.state(), QProcess::Running);
-  pravik.terminate();
-  if (!pravik.waitForFinished(5000)) pravik.kill();
-  pravik.waitForFinished(2000);
-
-  // The program folder is the group's: what pravik makes there is 0660.
+  // The program folder is the group's: what pravik makes there is 0660 (the lock is there while
+  // it runs).
   for (const char* archivo : {"pravik.lock", "pravik.ventana"}) {
     struct stat datos {};
     ASSERT_EQ(stat((carpeta / archivo).c_str(), &datos), 0) << archivo;
     EXPECT_EQ(datos.st_mode & 0777, 0660u) << archivo;
   }
+  // SIGTERM ends it as "Salir" does.
+  pravik.terminate();
+  EXPECT_TRUE(pravik.waitForFinished(10000));
+  EXPECT_EQ(pravik.exitStatus(), QProcess::NormalExit);
+  if (pravik.state() != QProcess::NotRunning) pravik.kill();
+  pravik.waitForFinished(2000);
 }
 
 TEST_F(PaqueteInstalado, SostelTurnsItsDesktopAutostartOnAndOff) {

@@ -131,21 +131,22 @@ void MaestroModbus::Terminada(int32_t direccion, size_t cantidad, ResultadoTrans
   std::fill(valores.begin(), valores.end(), kSinLectura);
   ultimo_ = r;
   if (r == ResultadoTransaccion::Cerrando) return;
-  const int32_t esclavo = EsclavoDe(direccion);
+  // The texts name the module as configured: 254, not slave 4 of its line, which is another one.
+  const int32_t modulo = direccion;
   if (r != ResultadoTransaccion::Correcta) {
     // Illegal address or value to a run: the slave serves its registers one at a time.
     rechazada = cantidad > 1 && r == ResultadoTransaccion::Excepcion && respuesta.size() > 2 &&
                 (respuesta[2] == 2 || respuesta[2] == 3);
     if (!rechazada)
       puertos_.AvisoDesconexion("Lectura incorrecta Buffer no Corresponde " +
-                                std::to_string(esclavo));
+                                std::to_string(modulo));
     return;
   }
   for (size_t i = 0; i < valores.size(); ++i) {
     int32_t valor = ASigno16(RegistroDeRespuesta(respuesta, i));
     if (valor < -30000 || valor > 30000) {
       valor = valor < 0 ? -30000 : 30000;
-      puertos_.AvisoDesconexion("Lectura fuera de escala " + std::to_string(esclavo) + " = " +
+      puertos_.AvisoDesconexion("Lectura fuera de escala " + std::to_string(modulo) + " = " +
                                 std::to_string(valor));
     }
     valores[i] = valor;

@@ -35,9 +35,10 @@ TEST_F(Maestro, AddressesAbove250GoToTheSecondLine) {
   EXPECT_EQ(planta.Pedidos(1, 3), 1);
   EXPECT_TRUE(planta.Tramas(0).empty());
 
+  // The text names the module as configured, never slave 3 of line 1, which is another module.
   planta.FijarFalla(1, 3, Falla::Silencio);
   EXPECT_EQ(prueba::LeerRegistro(motor.maestro, 253, 256, 1), -555);
-  EXPECT_EQ(Avisos(), (std::vector<std::string>{"Lectura incorrecta Buffer no Corresponde 3"}));
+  EXPECT_EQ(Avisos(), (std::vector<std::string>{"Lectura incorrecta Buffer no Corresponde 253"}));
 }
 
 TEST_F(Maestro, SimulatedAddressesNeverTouchTheLine) {

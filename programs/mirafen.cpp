@@ -17,6 +17,12 @@
 int main(int argc, char** argv) {
   // What the program makes in its folder is for the installation's group (0660), not for others.
   umask(S_IRWXO);
+  const std::vector<std::string> argumentos(argv + 1, argv + argc);
+  if (argumentos == std::vector<std::string>{"--help"} ||
+      argumentos == std::vector<std::string>{"-h"}) {
+    std::cout << zunel::kAyudaMirafen;
+    return 0;
+  }
   if (argc > 1) {
     QCoreApplication app(argc, argv);
     zunel::AjustesMirafen ajustes(QCoreApplication::applicationDirPath().toStdString());

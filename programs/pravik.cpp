@@ -16,19 +16,19 @@
 namespace {
 
 constexpr const char* kAyuda =
-    R"(Usage: pravik                 the acquisition program (no arguments)
-       pravik --set-password  sets the operator password
-       pravik --help          this text
+    R"(Uso: pravik                 el programa de adquisicion (sin argumentos)
+     pravik --set-password  fija la clave del operador
+     pravik --help          este texto
 
-The password is read from standard input, one line, and kept in pravik.ini beside the program
-as an Argon2id hash.
+La clave se lee de la entrada estandar, una linea, y se guarda en pravik.ini junto al programa
+como hash Argon2id.
 )";
 
 int OrdenInstalador(const std::vector<std::string>& argumentos,
                     const std::filesystem::path& carpeta) {
   if (argumentos == std::vector<std::string>{"--help"} ||
       argumentos == std::vector<std::string>{"-h"}) {
-    std::cerr << kAyuda;
+    std::cout << kAyuda;
     return 0;
   }
   if (argumentos == std::vector<std::string>{"--set-password"}) {
@@ -37,7 +37,7 @@ int OrdenInstalador(const std::vector<std::string>& argumentos,
     return zunel::OrdenPonerClave("pravik", clave, zunel::LeerSecretoDeEntrada,
                                   zunel::EntradaEsTerminal(), std::cerr);
   }
-  std::cerr << "pravik: unknown arguments\n" << kAyuda;
+  std::cerr << "pravik: argumentos desconocidos\n" << kAyuda;
   return 2;
 }
 

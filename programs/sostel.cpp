@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <csignal>
 #include <cstdio>
+#include <string>
 
 #include "platform/qt/procesos_qt.h"
 #include "platform/qt/senales_qt.h"
@@ -52,6 +53,10 @@ int main(int argc, char** argv) {
   // A write to a display that went away raises SIGPIPE; a handler, unlike SIG_IGN, is not
   // inherited by pravik.
   std::signal(SIGPIPE, [](int) {});
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(zunel::kUsoSostel, stdout);
+    return 0;
+  }
   if (auto codigo = zunel::AtenderAutoarranque(argc, argv)) return *codigo;
   std::string error;
   const auto opciones = zunel::LeerOpciones({argv + 1, argv + argc}, error);

@@ -184,7 +184,6 @@ TEST_F(Claves, TheInstallerSetsTheOperatorPasswordFromStandardInput) {
       {{"--set-password"}, "", 1},
       {{"--set-password"}, "\r\n", 1},
       {{"--set-password", "Hielo 3"}, "", 2},  // never on the command line
-      {{"--help"}, "", 0},
   };
   for (const auto& r : rechazos) {
     SCOPED_TRACE(r.argumentos.join(' ').toStdString());

@@ -79,6 +79,22 @@ TEST_F(PaqueteInstalado, PravikReadsTheSimulatedPlantIntoItsDatabase) {
   pravik.waitForFinished(2000);
 }
 
+// An installer's first question: each program's usage, in Spanish on standard output.
+TEST_F(PaqueteInstalado, EachProgramPrintsItsUsageOnStandardOutput) {
+  const auto entorno = QProcessEnvironment::systemEnvironment();
+  for (const char* programa : {"pravik", "mirafen", "sostel"}) {
+    SCOPED_TRACE(programa);
+    QProcess p;
+    p.setProcessEnvironment(entorno);
+    p.start(QString::fromStdString((carpeta / programa).string()), {"--help"});
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const std::string uso = p.readAllStandardOutput().toStdString();
+    EXPECT_EQ(uso.find(std::string("so: ") + programa), 1u) << uso;  // "Uso: pravik", "uso: sostel"
+    EXPECT_EQ(p.readAllStandardError(), "");
+  }
+}
+
 TEST_F(PaqueteInstalado, SostelTurnsItsDesktopAutostartOnAndOff) {
   prueba::CarpetaTemporal configuracion;
   auto entorno = QProcessEnvironment::systemEnvironment();

@@ -37,6 +37,16 @@ std::string ExecDe(const fs::path& programa) {
   return exec + "\"";
 }
 
+// A string value: only the backslash is escaped.
+std::string CadenaDe(const fs::path& programa) {
+  std::string texto;
+  for (char c : programa.string()) {
+    if (c == '\\') texto += '\\';
+    texto += c;
+  }
+  return texto;
+}
+
 int Activar(const fs::path& carpeta, const fs::path& programa) {
   std::error_code e;
   fs::create_directories(carpeta, e);
@@ -46,8 +56,9 @@ int Activar(const fs::path& carpeta, const fs::path& programa) {
     std::ofstream f(temporal, std::ios::trunc);
     f << "[Desktop Entry]\nType=Application\nName=Zunel sostel\n"
          "Comment=Mantiene corriendo el programa de adquisicion pravik\n"
-         "Exec="
-      << ExecDe(programa)
+         "TryExec="
+      // Once the package is removed the entry runs nothing.
+      << CadenaDe(programa) << "\nExec=" << ExecDe(programa)
       << "\nIcon=zunel-pravik\nTerminal=false\n"
          "X-GNOME-Autostart-enabled=true\n";
     if (!f.flush()) e = std::error_code(errno, std::generic_category());

@@ -1,6 +1,8 @@
 // sostel: the watchdog that keeps pravik, in the same folder, running.
 #include "watchdog/sostel.h"
 
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <csignal>
 #include <cstdio>
@@ -50,6 +52,8 @@ int Vigilar(char* programa, const zunel::OpcionesSostel& opciones) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What it makes in the program folder (its lock) is for the installation's group, as pravik's.
+  umask(S_IRWXO);
   // A write to a display that went away raises SIGPIPE; a handler, unlike SIG_IGN, is not
   // inherited by pravik.
   std::signal(SIGPIPE, [](int) {});

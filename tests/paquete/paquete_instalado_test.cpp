@@ -106,6 +106,8 @@ TEST_F(PaqueteInstalado, SostelTurnsItsDesktopAutostartOnAndOff) {
   std::ifstream f(entrada);
   const std::string texto{std::istreambuf_iterator<char>(f), {}};
   EXPECT_NE(texto.find("[Desktop Entry]\nType=Application\n"), std::string::npos) << texto;
+  EXPECT_NE(texto.find("\nTryExec=" + (carpeta / "sostel").string() + "\n"), std::string::npos)
+      << texto;
   EXPECT_NE(texto.find("\nExec=\"" + (carpeta / "sostel").string() + "\"\n"), std::string::npos)
       << texto;
   // Turning it on again keeps one entry; off removes it, and off again is no failure.

@@ -2,6 +2,7 @@
 #include "watchdog/sostel.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QEventLoop>
 #include <QProcess>
@@ -123,9 +124,17 @@ TEST(ProgramaSostel, UnaSegundaInstanciaTerminaEnSeguida) {
   EXPECT_EQ(segundo.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(segundo.exitCode(), 0);
   EXPECT_EQ(primero.state(), QProcess::Running);
+  // Its lock is the installation group's, as everything made in the program folder.
+  struct stat datos {};
+  ASSERT_EQ(stat((carpeta / "sostel.lock").c_str(), &datos), 0);
+  EXPECT_EQ(datos.st_mode & 0777, 0660u);
 
-  primero.kill();
-  primero.waitForFinished();
+  // SIGTERM ends it through its loop, cleanly.
+  primero.terminate();
+  ASSERT_TRUE(primero.waitForFinished(10000));
+  EXPECT_EQ(primero.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(primero.exitCode(), 0);
+  EXPECT_FALSE(std::filesystem::exists(carpeta / "sostel.lock"));
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ class ConsolaPravik : public AccionesPravik {
   void Terminar();
   void IntentarConexion(int intento);
   void TerminarInicio();
+  // The saved points that the next start would not load, told in a box and in the log.
+  void AvisarPuntosSinSensor();
   // The first start of an installation: the embedded database, kept in the new pravik.ini.
   void PrimeraInstalacion();
   static constexpr const char* kProveedorEmbebido = "SQLite";

@@ -64,12 +64,32 @@ void ConsolaPravik::Command1() {
   if (PanelActual == 2) datos.conexionBase.ConectarBaseDatos();
   if (PanelActual == 3) {
     ReconstruirTabla();
-    if (auto falla = datos.persistencia.ReiniciarLecturas())
+    // A point made here is named as the module grid shows it.
+    const auto nombre = [](int16_t modulo, int16_t tipo) {
+      return TextoTipo(tipo) + " " + std::to_string(modulo);
+    };
+    if (auto falla = datos.persistencia.ReiniciarLecturas(nombre)) {
       d_.ui.MostrarMensaje(kAppName, "No se pudo reescribir la tabla de lecturas:\r\n" + *falla);
+    } else {
+      AvisarPuntosSinSensor();
+    }
   }
   // Every save asks again the modules that refused the grouped read: one may have been replaced.
   motor.lector.FijarLecturaAgrupada(c_.chkLecturaAgrupada);
   for (int linea = 0; linea < kLineas; ++linea) motor.puertos.AbrirPuerto(linea);
+}
+
+void ConsolaPravik::AvisarPuntosSinSensor() {
+  // On SQL Server the web application owns zq_sensorxcamara: a point it has no row for would be
+  // lost at the next start without a word.
+  std::string texto;
+  for (const auto& [modulo, tipo] : d_.almacen.persistencia.PuntosSinSensor()) {
+    const std::string linea = "El punto " + std::to_string(modulo) + "/" + std::to_string(tipo) +
+                              " no tiene fila en zq_sensorxcamara: no se leera al reiniciar";
+    d_.motor.registro.Registrar(linea, true);
+    texto += linea + "\r\n";
+  }
+  if (!texto.empty()) d_.ui.MostrarMensaje(kAppName, texto);
 }
 
 void ConsolaPravik::ReconstruirTabla() {

@@ -106,7 +106,7 @@ bool Persistencia::Pasada(const FechaHora& ahora) {
   return bien;
 }
 
-std::optional<std::string> Persistencia::ReiniciarLecturas() {
+std::optional<std::string> Persistencia::ReiniciarLecturas(const NombreSensor& nombre) {
   auto& conexion = c_.Conexion;
   Transaccion transaccion(conexion, conexion.EstaAbierta());
   if (conexion.EstaAbierta() && !transaccion.Abierta()) return conexion.UltimoError();
@@ -131,9 +131,44 @@ std::optional<std::string> Persistencia::ReiniciarLecturas() {
       return falla();
   }
   c_.registro.Registrar(lista, false);
+  if (conexion.EstaAbierta() && conexion.Motor() == MotorBase::SQLite) {
+    for (int i = 0; i < tabla.NumLecturas && i < TablaPuntos::kCapacidad; ++i) {
+      const Lectura& p = tabla.Lecturas[i];
+      const std::string m = std::to_string(p.DirModulo), t = std::to_string(p.DirTipo);
+      const std::string texto = nombre ? nombre(p.DirModulo, p.DirTipo) : "Punto " + m;
+      // The name is bound, never part of the statement.
+      if (!conexion.EjecutarConValores(
+              "INSERT INTO zq_sensorxcamara (LecturaDirModulo, LecturaDirTipo, id_camara, "
+              "id_status, Nombre_modulo, limite_minimo, limite_maximo, orden, Posicion, "
+              "tipo_escala, solo_lectura) SELECT " +
+                  m + "," + t +
+                  ",0,'V',?,-600,600,0,0,0,1 WHERE NOT EXISTS (SELECT 1 FROM zq_sensorxcamara "
+                  "WHERE LecturaDirModulo = " +
+                  m + " AND LecturaDirTipo = " + t + ")",
+              {texto}))
+        return falla();
+    }
+  }
   if (!EjecutarSiAbierta(SentenciaFecha(c_.reloj.HoraLocal()))) return falla();
   if (!transaccion.Confirmar()) return conexion.UltimoError();
   return std::nullopt;
+}
+
+std::vector<std::pair<int16_t, int16_t>> Persistencia::PuntosSinSensor() {
+  std::vector<std::pair<int16_t, int16_t>> faltan;
+  auto& conexion = c_.Conexion;
+  if (!conexion.EstaAbierta()) return faltan;
+  const auto& tabla = c_.tabla;
+  for (int i = 0; i < tabla.NumLecturas && i < TablaPuntos::kCapacidad; ++i) {
+    const Lectura& p = tabla.Lecturas[i];
+    auto r = conexion.Consultar("SELECT LecturaDirModulo FROM zq_sensorxcamara WHERE "
+                                "LecturaDirModulo = " +
+                                std::to_string(p.DirModulo) +
+                                " AND LecturaDirTipo = " + std::to_string(p.DirTipo));
+    if (!r) return {};
+    if (r->Fin()) faltan.emplace_back(p.DirModulo, p.DirTipo);
+  }
+  return faltan;
 }
 
 }  // namespace zunel

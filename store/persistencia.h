@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "store/archivo_saf.h"
 #include "store/conexion_base.h"
@@ -20,8 +22,15 @@ class Persistencia {
   // exception, which is logged as urgent and rolls the pass back.
   void GuardarLecturas();
   // Rebuilds ZUNELLECTURAS from the point table in one transaction; the fault's text when the
-  // database refused it, and then nothing changed.
-  std::optional<std::string> ReiniciarLecturas();
+  // database refused it, and then nothing changed. The start-up loads only the points that have
+  // a row in zq_sensorxcamara: on the embedded database, which nobody else fills, each point
+  // without one gets it in the same transaction (named by `nombre`, the other columns as the
+  // configuration tool makes them); existing rows are never changed.
+  using NombreSensor = std::function<std::string(int16_t modulo, int16_t tipo)>;
+  std::optional<std::string> ReiniciarLecturas(const NombreSensor& nombre = {});
+  // The points of the table that the next start will not load, as (module, type): those
+  // without a row in zq_sensorxcamara. Empty also when the database cannot be asked.
+  std::vector<std::pair<int16_t, int16_t>> PuntosSinSensor();
 
   // The step limit of point i against its history, which it shifts.
   int16_t ValorGuardado(int i, bool limitar);

@@ -272,6 +272,34 @@ TEST_F(Consola, TheModulePanelRebuildsThePointTableFromTheGrid) {
   EXPECT_EQ(Celda(6, 1), "");
 }
 
+// Points made in pravik and saved are read again after a restart: on the embedded database the
+// save gives each one its sensor row, and never changes a row that is there.
+TEST_F(Consola, PointsSavedInTheModulePanelSurviveARestart) {
+  Ini(Planta());
+  base.Sensor(5, 1, "CAMARA 1 AMBIENTE");
+  Iniciar();
+  Entrar();
+  controles.grilla.Vaciar();
+  const char* filas[][2] = {{"5", "Analogo"}, {"7", "Analogo"}, {"253", "Digital"}};
+  for (int f = 0; f < 3; ++f) {
+    controles.grilla.Fijar(f + 1, 1, filas[f][0]);
+    controles.grilla.Fijar(f + 1, 2, filas[f][1]);
+  }
+  consola.PanelActual = 3;
+  consola.Command1();
+  EXPECT_EQ(base.Filas("select * from zq_sensorxcamara order by LecturaDirTipo, LecturaDirModulo",
+                       {"LecturaDirModulo", "LecturaDirTipo", "id_camara", "Nombre_modulo"}),
+            (std::vector<std::string>{"5,1,NULL,CAMARA 1 AMBIENTE", "7,1,0,Analogo 7",
+                                      "253,2,0,Digital 253"}));
+  EXPECT_TRUE(ui.mensajes.empty());
+  EXPECT_EQ(Contar("no tiene fila en zq_sensorxcamara"), 0);
+
+  // The next start loads all three.
+  motor.tabla.NumLecturas = 0;
+  base.almacen.conexionBase.ConectarBaseDatos();
+  EXPECT_EQ(motor.tabla.NumLecturas, 3);
+}
+
 TEST_F(Consola, TheTrendFollowsThePointsThroughAModulePanelSave) {
   Ini(Planta());
   Iniciar();

@@ -176,5 +176,16 @@ TEST_F(Persistir, ANewPointListReplacesTheTableOrNothingAtAll) {
   EXPECT_EQ(Lecturas(), (std::vector<std::string>{"5,1,0,0", "6,1,0,0", "8,2,1,0"}));
 }
 
+// What the start-up will not load: a point of the table without its sensor row.
+TEST_F(Persistir, APointWithoutASensorRowIsFoundBeforeItIsLost) {
+  Puntos({{5, 1}});
+  motor.tabla.NumLecturas = 2;
+  motor.tabla.Lecturas[1] = Lectura{8, 2, 1, 0, ""};
+  EXPECT_EQ(persistencia().PuntosSinSensor(), (std::vector<std::pair<int16_t, int16_t>>{{8, 2}}));
+  // The embedded database's save gives it one.
+  EXPECT_EQ(persistencia().ReiniciarLecturas(), std::nullopt);
+  EXPECT_TRUE(persistencia().PuntosSinSensor().empty());
+}
+
 }  // namespace
 }  // namespace zunel

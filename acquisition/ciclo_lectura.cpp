@@ -236,10 +236,10 @@ void CicloAdquisicion::Finalizar() {
     const std::string textoSegundos = TextoNumero(segundos, 7, SeparadorDecimal);
     const std::string textoVelocidad = TextoNumero(velocidad, 7, SeparadorDecimal);
     const int buenos = num - fallas;
+    const Reloj::Instante ahora = d_.reloj.Ahora();
 
     if (fallas == num) {
-      d_.puertos.ReabrirPuerto(0);
-      d_.puertos.ReabrirPuerto(1);
+      for (int linea = 0; linea < kLineas; ++linea) d_.puertos.ReabrirPuerto(linea);
       if (++estado.Reconexiones > 20) {
         estado.Reconexiones = 0;
         if (controles.chkDevCon) {
@@ -247,10 +247,14 @@ void CicloAdquisicion::Finalizar() {
           d_.registro.Registrar("Reconectando DEVCON ", true);
         }
       }
-      d_.registro.Registrar("No me pude conectar.. reconectando otra vez ", true);
+      d_.registro.Registrar(
+          "No me pude conectar.. reconectando otra vez " + d_.puertos.RazonesCerradas(ahora), true);
       d_.puertos.MostrarEstado(2);
     } else {
       d_.puertos.ReabrirCaidas(cuenta_.balance);
+      // A line that stays closed while the others read is told too, with its reason.
+      if (const std::string razones = d_.puertos.RazonesCerradas(ahora); !razones.empty())
+        d_.registro.Registrar("No me pude conectar.. reconectando otra vez " + razones, true);
       if (d_.registro.GenerarLog()) {
         d_.registro.Registrar("Ok " + textoSegundos + " (seg). ---   Velocidad :" + textoVelocidad +
                                   " (SensoresxSeg). ---   Lectura :" + std::to_string(buenos) +

@@ -16,6 +16,8 @@ struct ControlesAdquisicion {
   std::string TextDebug;
   // Image3(0) "Modulo no Conectado", Image3(1) "Modulo Conectada"
   std::array<bool, 2> Image3Visible{false, false};
+  // Why the closed lines did not open, for the picture's tooltip; empty when all are open.
+  std::string TooltipModulo;
   // Module panel (lines 1 and 2) and pravik.ini (all): each line's port text (a device, a
   // gateway's tcp:// or rtu+tcp:// address, or empty when the line is unused) and its settings.
   std::array<std::string, kLineas> Textcom{};

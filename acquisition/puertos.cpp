@@ -102,6 +102,28 @@ void Puertos::ReabrirCaidas(const BalanceLineas& balance) {
   }
 }
 
+std::string Puertos::RazonesCerradas(Reloj::Instante ahora) {
+  std::string nuevas, todas;
+  for (int linea = 0; linea < kLineas; ++linea) {
+    RazonDicha& dicha = razones_[linea];
+    if (controles_.Textcom[linea].empty() || Linea(linea).EstaAbierta()) {
+      dicha = {};
+      continue;
+    }
+    std::string razon = Linea(linea).ErrorApertura();
+    if (razon.empty()) razon = controles_.Textcom[linea] + ": no abre";
+    const std::string texto = " (linea " + std::to_string(linea + 1) + ", " + razon + ")";
+    todas += texto;
+    const bool repetida = texto == dicha.texto && dicha.cuando != Reloj::Instante{} &&
+                          ahora - dicha.cuando < kIntervaloRazon;
+    if (repetida) continue;
+    dicha = {texto, ahora};
+    nuevas += texto;
+  }
+  controles_.TooltipModulo = todas.empty() ? "" : "Modulo no Conectado" + todas;
+  return nuevas;
+}
+
 void Puertos::MostrarApertura(int linea) {
   auto& visible = controles_.Image3Visible;
   if (!Linea(linea).EstaAbierta()) {

@@ -15,6 +15,7 @@
 #include "platform/interfaz_usuario.h"
 #include "platform/linea_serie.h"
 #include "platform/procesos.h"
+#include "platform/reloj.h"
 
 namespace zunel {
 
@@ -83,6 +84,11 @@ class Puertos {
   // line that came back (its modules powered again, its adapter replugged) is polled again.
   void ReabrirCaidas(const BalanceLineas& balance);
   void ReiniciarDevCon();
+  // Why each set line that is closed could not open: " (linea 2, /dev/ttyUSB9: ...)" for each,
+  // a line's reason at most once a minute while it stays the same; empty when there is nothing
+  // new to tell. The status picture's tooltip shows them all (ControlesAdquisicion).
+  std::string RazonesCerradas(Reloj::Instante ahora);
+  static constexpr std::chrono::minutes kIntervaloRazon{1};
   void MostrarEstado(int16_t estado);
   // The first text of a cycle becomes the alarm box; while one is open, it goes to the log.
   void AvisoDesconexion(std::string_view texto);
@@ -112,6 +118,11 @@ class Puertos {
   DiagnosticoLineas* diagnostico_;
   UsoLineas* uso_ = nullptr;
   std::array<Apertura, kLineas> pendiente_{};
+  struct RazonDicha {
+    std::string texto;
+    Reloj::Instante cuando{};
+  };
+  std::array<RazonDicha, kLineas> razones_{};
 };
 
 }  // namespace zunel

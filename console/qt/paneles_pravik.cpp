@@ -380,8 +380,16 @@ void VentanaPravik::CrearBarraEstado() {
     // Both pictures of a pair share one place, so the strip does not shift when they swap.
     auto* lugar = new QWidget;
     lugar->setFixedSize(16, 16);
-    for (int i = 0; i < 2; ++i)
-      Imagen(lugar, par.nombres[i], par.tooltips[i], kIconos[i], par.modelo[i]);
+    for (int i = 0; i < 2; ++i) {
+      QLabel* imagen = Imagen(lugar, par.nombres[i], par.tooltips[i], kIconos[i], par.modelo[i]);
+      // The closed lines' reasons, when there are any, on the "not connected" picture.
+      if (&par.modelo == &a_.Image3Visible && i == 0) {
+        Enlazar(a_.TooltipModulo, [imagen, propio = QString::fromUtf8(par.tooltips[i])](
+                                      const std::string& t) {
+          imagen->setToolTip(t.empty() ? propio : QString::fromStdString(t));
+        });
+      }
+    }
     fila->addWidget(lugar);
     fila->addWidget(Rotulo(par.rotulo));
     statusBar()->addWidget(estado);

@@ -27,6 +27,8 @@ TEST(RutaPuerto, MapsPortTexts) {
       {" 3", "/dev/ttyS2"},
       {"2.6", "/dev/ttyS2"},
       {"/dev/ttyUSB0", "/dev/ttyUSB0"},
+      {" tcp://192.168.1.20:502 ", "tcp://192.168.1.20:502"},
+      {"rtu+tcp://gw:4001", "rtu+tcp://gw:4001"},
       {"COM1", ""},
       {"0", ""},
       {"-1", ""},
@@ -36,6 +38,44 @@ TEST(RutaPuerto, MapsPortTexts) {
     SCOPED_TRACE(c.texto);
     EXPECT_EQ(RutaPuerto(c.texto), c.ruta);
   }
+}
+
+// The log tells why a set line is closed, a line's same reason at most once a minute; the
+// status picture's tooltip always shows them.
+TEST_F(PuertosPrueba, AClosedLineSaysWhyOnceAMinuteWhileItStaysTheSame) {
+  class LineaSinDispositivo : public prueba::LineaFalsa {
+   public:
+    std::string ErrorApertura() const override { return razon; }
+    std::string razon = "/dev/ttyUSB9: no existe";
+  } sin;
+  Puertos p{{&l0, &sin}, controles, ui, registro, procesos, "/opt/zunel"};
+  controles.Textcom = {"/dev/pts/90", "/dev/ttyUSB9"};
+  sin.puedeAbrir = false;
+  p.AbrirPuerto(0);
+  p.AbrirPuerto(1);
+  const auto t0 = reloj.Ahora();
+  struct Caso {
+    std::chrono::seconds despues;
+    const char* razon;  // of the line now
+    bool dicha;
+  } casos[] = {{std::chrono::seconds(0), "/dev/ttyUSB9: no existe", true},
+               {std::chrono::seconds(30), "/dev/ttyUSB9: no existe", false},
+               {std::chrono::seconds(59), "/dev/ttyUSB9: no existe", false},
+               {std::chrono::seconds(60), "/dev/ttyUSB9: no existe", true},
+               {std::chrono::seconds(61), "/dev/ttyUSB9: ocupado", true},
+               {std::chrono::seconds(62), "/dev/ttyUSB9: ocupado", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.despues.count());
+    sin.razon = c.razon;
+    const std::string esperada = std::string(" (linea 2, ") + c.razon + ")";
+    EXPECT_EQ(p.RazonesCerradas(t0 + c.despues), c.dicha ? esperada : "");
+    EXPECT_EQ(controles.TooltipModulo, "Modulo no Conectado" + esperada);
+  }
+  // Open again: nothing to tell, and the tooltip is the picture's own.
+  sin.puedeAbrir = true;
+  p.AbrirPuerto(1);
+  EXPECT_EQ(p.RazonesCerradas(t0 + std::chrono::seconds(63)), "");
+  EXPECT_EQ(controles.TooltipModulo, "");
 }
 
 TEST_F(PuertosPrueba, AnEmptyPortTextLeavesTheLineAlone) {

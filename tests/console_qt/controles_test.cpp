@@ -90,6 +90,14 @@ TEST_F(VentanaPrueba, LasImagenesDeEstadoLlevanSuTooltip) {
     EXPECT_EQ(imagen->toolTip(), tooltip) << nombre;
     EXPECT_FALSE(imagen->pixmap().isNull()) << nombre;
   }
+  // A closed line's reason comes on the picture of the not connected module, and goes with it.
+  const std::string razon = "Modulo no Conectado (linea 2, /dev/ttyUSB9: no existe)";
+  m.a.TooltipModulo = razon;
+  ventana.Refrescar();
+  EXPECT_EQ(Buscar<QLabel>("Image3_0")->toolTip().toStdString(), razon);
+  m.a.TooltipModulo.clear();
+  ventana.Refrescar();
+  EXPECT_EQ(Buscar<QLabel>("Image3_0")->toolTip(), "Modulo no Conectado");
 }
 
 TEST_F(VentanaPrueba, LaClaveSeEscondeYMSAccessNoSeCambia) {

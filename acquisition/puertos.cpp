@@ -156,15 +156,21 @@ void Puertos::MostrarEstado(int16_t estado) {
 void Puertos::AvisoDesconexion(std::string_view texto) {
   if (!Estado.AvisarCadaDesconexion || Estado.YaAvisado) return;
   Estado.YaAvisado = true;
-  // A box left open must not become a pile of boxes: the texts meanwhile are logged.
-  if (Estado.AvisoAbierto) {
+  // A box left open must not become a pile of boxes, nor one silent module a box every cycle:
+  // the texts meanwhile, and the same text within a minute, are logged.
+  const Reloj::Instante ahora = registro_.Ahora();
+  const bool repetido = texto == Estado.UltimoAviso && Estado.CuandoUltimoAviso &&
+                        ahora - *Estado.CuandoUltimoAviso < kIntervaloAviso;
+  if (Estado.AvisoAbierto || repetido) {
     registro_.Registrar(texto, true);
     return;
   }
   Estado.AvisoAbierto = true;
+  Estado.UltimoAviso = std::string(texto);
+  Estado.CuandoUltimoAviso = ahora;
   std::string mensaje(texto);
   mensaje += "\r\nPueden existir mas sensores con problema, \r\n solo se notificara uno por ronda";
-  ui_.MostrarMensaje(kTituloAviso, mensaje, [this] { Estado.AvisoAbierto = false; });
+  ui_.MostrarAlarma(kTituloAviso, mensaje, [this] { Estado.AvisoAbierto = false; });
 }
 
 }  // namespace zunel

@@ -3,6 +3,8 @@
 // once-per-cycle alarm box.
 
 #include <array>
+#include <chrono>
+#include <optional>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,9 @@ struct EstadoPuertos {
   int16_t EstadoIconos = 0;  // last state shown in the tray; start-up sets -1
   bool AvisarCadaDesconexion = false;
   bool YaAvisado = false;              // the alarm box has been shown in this cycle
+  // The last box's text and when it was shown: the same one again within a minute is logged.
+  std::string UltimoAviso;
+  std::optional<std::chrono::steady_clock::time_point> CuandoUltimoAviso;
   bool AvisoAbierto = false;           // an alarm box is on show and its operator has not closed it
   std::array<bool, kLineas> Rs485{};         // the line's transmitter follows RTS (setting rs485)
   std::array<bool, kLineas> Rs485Avisado{};  // its refusal has been logged
@@ -71,6 +76,7 @@ class LineaAusente final : public LineaSerie {
 class Puertos {
  public:
   static constexpr const char* kTituloAviso = "Error de Desconexion (detenido!)";
+  static constexpr std::chrono::minutes kIntervaloAviso{1};
 
   using Lineas = std::array<LineaSerie*, kLineas>;  // a null one is a line not fitted
 

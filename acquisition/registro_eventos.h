@@ -33,6 +33,8 @@ class RegistroEventos {
 
   bool SoloEmergencia = false;
   int16_t LineasDebug() const { return lineasDebug_; }
+  // The log's clock, for those that pace what they log.
+  Reloj::Instante Ahora() { return reloj_.Ahora(); }
 
   // "date (time) " in the fixed form used by the box and the file alike.
   static std::string Sello(const FechaHora& f);

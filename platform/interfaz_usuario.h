@@ -19,6 +19,12 @@ class InterfazUsuario {
   // on while the box is open, and `alCerrar` runs when the operator closes it.
   virtual void MostrarMensaje(const std::string& titulo, const std::string& texto,
                               std::function<void()> alCerrar = {}) = 0;
+  // The same box, modal to nothing: while an alarm stands, the operator can still work the
+  // window behind it (untick "Avisar cada desconexion", say).
+  virtual void MostrarAlarma(const std::string& titulo, const std::string& texto,
+                             std::function<void()> alCerrar = {}) {
+    MostrarMensaje(titulo, texto, std::move(alCerrar));
+  }
 };
 
 }  // namespace zunel

@@ -44,6 +44,10 @@ class InterfazDiferida final : public InterfazUsuario {
                       std::function<void()> alCerrar = {}) override {
     if (destino_) destino_->MostrarMensaje(titulo, texto, std::move(alCerrar));
   }
+  void MostrarAlarma(const std::string& titulo, const std::string& texto,
+                     std::function<void()> alCerrar = {}) override {
+    if (destino_) destino_->MostrarAlarma(titulo, texto, std::move(alCerrar));
+  }
 
  private:
   InterfazUsuario* destino_ = nullptr;

@@ -340,6 +340,16 @@ bool VentanaPravik::CargarIconoBandeja(const std::string& ruta) {
 
 void VentanaPravik::MostrarMensaje(const std::string& titulo, const std::string& texto,
                                    std::function<void()> alCerrar) {
+  Caja(titulo, texto, std::move(alCerrar), Qt::WindowModal);
+}
+
+void VentanaPravik::MostrarAlarma(const std::string& titulo, const std::string& texto,
+                                  std::function<void()> alCerrar) {
+  Caja(titulo, texto, std::move(alCerrar), Qt::NonModal);
+}
+
+void VentanaPravik::Caja(const std::string& titulo, const std::string& texto,
+                         std::function<void()> alCerrar, Qt::WindowModality modalidad) {
   if (terminando_) return;
   const QString t = Q(titulo), x = Q(texto);
   // A fault that repeats every cycle must not pile up boxes of the same message.
@@ -349,8 +359,9 @@ void VentanaPravik::MostrarMensaje(const std::string& titulo, const std::string&
   auto* caja = new QMessageBox(QMessageBox::Information, t, x, QMessageBox::Ok, this);
   caja->setAttribute(Qt::WA_DeleteOnClose);
   if (alCerrar) connect(caja, &QDialog::finished, this, [f = std::move(alCerrar)] { f(); });
-  // Window-modal without a loop of its own: the ticks keep running the cycle meanwhile.
-  caja->open();
+  // Without a loop of its own: the ticks keep running the cycle meanwhile.
+  caja->setWindowModality(modalidad);
+  caja->show();
 }
 
 }  // namespace zunel

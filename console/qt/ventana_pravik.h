@@ -57,6 +57,8 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   bool CargarIconoBandeja(const std::string& ruta) override;
   void MostrarMensaje(const std::string& titulo, const std::string& texto,
                       std::function<void()> alCerrar = {}) override;
+  void MostrarAlarma(const std::string& titulo, const std::string& texto,
+                     std::function<void()> alCerrar = {}) override;
 
  protected:
   void changeEvent(QEvent* evento) override;
@@ -106,6 +108,8 @@ class VentanaPravik final : public QMainWindow, public InterfazUsuario {
   void CrearBarraEstado();
 
   void RefrescarVentana();
+  void Caja(const std::string& titulo, const std::string& texto, std::function<void()> alCerrar,
+            Qt::WindowModality modalidad);
   void MostrarAcercaDe();
 
   ControlesConsola& c_;

@@ -28,7 +28,10 @@ struct MotorEnRed {
     motor.estado.ValorFalsoDesde = 9999;
     motor.puertos.Estado.EstadoIconos = -1;
     motor.puertos.Estado.AvisarCadaDesconexion = true;
-    ui.alMostrar = [this] { motor.puertos.Estado.YaAvisado = false; };
+    ui.alMostrar = [this] {
+      motor.puertos.Estado.YaAvisado = false;
+      motor.puertos.Estado.CuandoUltimoAviso.reset();
+    };
   }
   void Linea(int linea, const std::string& texto) {
     motor.controles.Textcom[linea] = texto;

@@ -4,6 +4,7 @@
 
 #include "tests/support/fakes.h"
 #include "tests/support/linea_falsa.h"
+#include "tests/support/reloj_falso.h"
 
 namespace zunel {
 namespace {
@@ -157,6 +158,40 @@ TEST_F(PuertosPrueba, OneAlarmBoxPerCycleAndOnlyWhenAsked) {
   puertos.Estado.YaAvisado = false;  // the next cycle
   puertos.AvisoDesconexion("cuarto");
   EXPECT_EQ(ui.mensajes.size(), 2u);
+}
+
+// One silent module offers the same text every cycle: a box at most once a minute, the log
+// meanwhile; another text is a box at once.
+TEST(PuertosAviso, TheSameAlarmIsABoxAtMostOnceAMinute) {
+  prueba::RelojFalso reloj;
+  prueba::LineaFalsa l0, l1;
+  ControlesAdquisicion controles;
+  prueba::InterfazFalsa ui;
+  prueba::ProcesosFalsos procesos;
+  RegistroEventos registro{ui, reloj, controles.TextDebug, "/nonexistent/zunel.log"};
+  Puertos puertos{{&l0, &l1}, controles, ui, registro, procesos, "/opt/zunel"};
+  puertos.Estado.AvisarCadaDesconexion = true;
+  struct Caso {
+    int segundo;
+    const char* texto;
+    bool caja;
+  } casos[] = {{0, "Lectura incorrecta Buffer no Corresponde 4", true},
+               {2, "Lectura incorrecta Buffer no Corresponde 4", false},
+               {59, "Lectura incorrecta Buffer no Corresponde 4", false},
+               {60, "Lectura incorrecta Buffer no Corresponde 4", true},
+               {61, "Lectura incorrecta Buffer no Corresponde 7", true}};
+  const auto inicio = reloj.Ahora();
+  size_t cajas = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.segundo);
+    reloj.ahora = inicio + std::chrono::seconds(c.segundo);
+    controles.TextDebug.clear();
+    puertos.Estado.YaAvisado = false;  // each is another cycle
+    puertos.AvisoDesconexion(c.texto);
+    if (c.caja) ++cajas;
+    EXPECT_EQ(ui.mensajes.size(), cajas);
+    EXPECT_EQ(controles.TextDebug.find(c.texto) != std::string::npos, !c.caja);
+  }
 }
 
 TEST_F(PuertosPrueba, WhileAnAlarmBoxIsOpenTheNextCyclesAlarmsGoToTheLog) {

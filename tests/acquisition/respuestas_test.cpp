@@ -49,6 +49,7 @@ struct RespuestasPrueba : ::testing::Test {
   int32_t Leer(Bytes r, int32_t direccion = 5) {
     l0.respuestas.push_back(std::move(r));
     puertos.Estado.YaAvisado = false;
+    puertos.Estado.CuandoUltimoAviso.reset();  // every reading's text as a box
     ui.mensajes.clear();
     return LeerRegistro(direccion, 256);
   }

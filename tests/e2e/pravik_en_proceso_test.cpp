@@ -82,6 +82,14 @@ class PravikEnProceso : public ::testing::Test {
   simplanta::Simulador simulador{planta};
 };
 
+// The box on show: the modal one, or the alarm, which is modal to nothing.
+QWidget* CajaVisible() {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && qobject_cast<QMessageBox*>(w)) return w;
+  return nullptr;
+}
+
 TEST_F(PravikEnProceso, WithEachBoxOpenCyclesGoOnAndTheStampAdvances) {
   struct Caso {
     const char* nombre;
@@ -118,8 +126,8 @@ TEST_F(PravikEnProceso, WithEachBoxOpenCyclesGoOnAndTheStampAdvances) {
       ASSERT_TRUE(Esperar([&] { return Valor1() == "215"; }, 10s));
       caso.abrir();
       // The alarm waits for the next failure.
-      Esperar([] { return QApplication::activeModalWidget() != nullptr; }, 5s);
-      QWidget* caja = QApplication::activeModalWidget();
+      Esperar([] { return CajaVisible() != nullptr; }, 5s);
+      QWidget* caja = CajaVisible();
       ASSERT_NE(caja, nullptr);
       const QString texto = caja->findChild<QLabel*>("qt_msgbox_label")
                                 ? caja->findChild<QLabel*>("qt_msgbox_label")->text()
@@ -137,13 +145,18 @@ TEST_F(PravikEnProceso, WithEachBoxOpenCyclesGoOnAndTheStampAdvances) {
           },
           10s))
           << Valor1() << " " << fecha;
-      EXPECT_EQ(QApplication::activeModalWidget(), caja);
+      EXPECT_EQ(CajaVisible(), caja);
       EXPECT_TRUE(caja->isVisible());
       // Never a second box for the same cause, however many cycles failed meanwhile.
       int iguales = 0;
       for (QWidget* w : QApplication::allWidgets())
         if (w->isVisible() && w->windowTitle() == caja->windowTitle() && w->isWindow()) ++iguales;
       EXPECT_EQ(iguales, 1);
+      // The alarm leaves the window behind it usable: its checkbox can be unticked.
+      if (std::string(caso.nombre) == "Error de Desconexion") {
+        EXPECT_EQ(caja->windowModality(), Qt::NonModal);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+      }
     });
     std::filesystem::remove_all(carpeta / "pravik.ini");
     prueba::EscribirAjustesPravik(carpeta.Ruta(), simulador.RutaEsclava(0),

@@ -148,7 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t largo) {
   Puertos puertos({&linea0, &linea1}, controles, ui, registro, procesos, "/nonexistent",
                   &diagnostico);
   puertos.Estado.AvisarCadaDesconexion = true;
-  ui.alMostrar = [&] { puertos.Estado.YaAvisado = false; };
+  ui.alMostrar = [&] {
+    puertos.Estado.YaAvisado = false;
+    puertos.Estado.CuandoUltimoAviso.reset();
+  };
   linea0.abierta = linea1.abierta = true;
   EstadoCiclo estado;
   estado.ValorFalsoDesde = 30000;

@@ -32,7 +32,10 @@ class PlantaEnLinea : public ::testing::Test {
     ASSERT_TRUE(linea1.EstaAbierta());
     // Every text offered to the alarm becomes a box, so tests see them all.
     motor.puertos.Estado.AvisarCadaDesconexion = true;
-    ui.alMostrar = [this] { motor.puertos.Estado.YaAvisado = false; };
+    ui.alMostrar = [this] {
+      motor.puertos.Estado.YaAvisado = false;
+      motor.puertos.Estado.CuandoUltimoAviso.reset();
+    };
   }
 
   void AgregarPunto(int16_t direccion, int16_t tipo, std::string nombre = "") {

@@ -258,6 +258,10 @@ QWidget* VentanaPravik::CrearFrame5() {
     lineas->addWidget(Rotulo(rotulos[i]), i + 1, 0);
     QLineEdit* numero = CajaTexto(com[i], a_.Textcom[i]);
     numero->setMaximumWidth(120);
+    // A /dev/serial/by-id/... path or a gateway's address is longer than the field, which
+    // scrolls: the whole text is on its tooltip.
+    connect(numero, &QLineEdit::textChanged, numero,
+            [numero](const QString& texto) { numero->setToolTip(texto); });
     lineas->addWidget(numero, i + 1, 1);
     lineas->addWidget(CajaTexto(cfg[i], a_.Textcomcfg[i]), i + 1, 2);
   }

@@ -237,6 +237,11 @@ TEST_F(VentanaPrueba, CadaCajaDeTextoEscribeSuModeloYLoMuestra) {
     EXPECT_EQ(caja->text(), "de la logica");
     EXPECT_TRUE(acciones.llamadas.empty());
   }
+  // A port field shows its whole text on its tooltip, however narrow it is.
+  const std::string ruta = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+  m.a.Textcom[0] = ruta;
+  prueba::ProcesarEventos(ventana);
+  EXPECT_EQ(Buscar<QLineEdit>("Textcom_0")->toolTip().toStdString(), ruta);
 }
 
 TEST_F(VentanaPrueba, LasPantallasDeLecturaMuestranSuModelo) {

@@ -141,8 +141,9 @@ class Instalador : public testing::Test {
     p.write(entrada.data(), static_cast<qint64>(entrada.size()));
     p.closeWriteChannel();
     EXPECT_TRUE(p.waitForFinished(60000));
+    // The usage asked for goes to standard output, everything else to standard error.
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            p.readAllStandardError().toStdString()};
+            p.readAllStandardError().toStdString() + p.readAllStandardOutput().toStdString()};
   }
 
   prueba::CarpetaTemporal carpeta;

@@ -68,10 +68,16 @@ class ConsolaPravik : public AccionesPravik {
   void Procede() override;
   void VentanaMinimizada() override;
   void ClickBandeja(int boton) override;
-  void TickTimer1() override { d_.motor.ciclo.TickTimer1(); }
+  void TickTimer1() override {
+    d_.motor.ciclo.TickTimer1();
+    SeguirValores();
+  }
   void CerrarVentana() override { Terminar(); }
 
   void VistaModulo();
+  // While the module panel is on show, the grid's "Valor" follows the readings, in each row that
+  // still shows its point of the table; a row the operator changed is left as typed.
+  void SeguirValores();
   void ReconstruirTabla();
 
   ControlesConsola& Controles() { return c_; }

@@ -22,6 +22,20 @@ void ConsolaPravik::VistaModulo() {
   }
 }
 
+void ConsolaPravik::SeguirValores() {
+  if (!c_.Frame5Visible || sondeando_) return;
+  auto& g = c_.grilla;
+  const auto& tabla = d_.motor.tabla;
+  for (int i = 0; i < tabla.NumLecturas && i + 1 < g.Filas(); ++i) {
+    const Lectura& p = tabla.Lecturas[i];
+    if (g.Texto(i + 1, kColumnaDireccion) != std::to_string(p.DirModulo) ||
+        g.Texto(i + 1, kColumnaTipo) != TextoTipo(p.DirTipo))
+      continue;
+    const std::string valor = std::to_string(p.Valor);
+    if (g.Texto(i + 1, kColumnaValor) != valor) g.Fijar(i + 1, kColumnaValor, valor);
+  }
+}
+
 bool ConsolaPravik::HayFilaLibre(int fila) const {
   const auto& g = c_.grilla;
   // No empty row left: nothing more can be listed, so nothing more is probed.

@@ -300,6 +300,43 @@ TEST_F(Consola, PointsSavedInTheModulePanelSurviveARestart) {
   EXPECT_EQ(motor.tabla.NumLecturas, 3);
 }
 
+// The module grid's "Valor" follows the readings while its panel is on show; a row the operator
+// changed keeps what was typed.
+TEST_F(Consola, TheModuleGridFollowsTheReadingsWhileOnShow) {
+  Ini(Planta() + "lectura_inicio=1\n");
+  base.Sensor(5, 1, "S5");
+  base.Sensor(6, 1, "S6");
+  planta.AgregarAnalogico(0, 5, 215);
+  planta.AgregarAnalogico(0, 6, 180);
+  Iniciar();
+  Entrar();
+  consola.MenuModulo();
+  ASSERT_TRUE(controles.Frame5Visible);
+  controles.grilla.Fijar(2, 1, "60");  // the operator's own edit of the second row
+  ASSERT_TRUE(prueba::CorrerHasta([&] {
+    consola.TickTimer1();
+    return controles.grilla.Texto(1, 3) == "215";
+  }));
+  planta.AgregarAnalogico(0, 5, 216);
+  planta.AgregarAnalogico(0, 6, 181);
+  ASSERT_TRUE(prueba::CorrerHasta([&] {
+    consola.TickTimer1();
+    return motor.tabla.Lecturas[0].Valor == 216 && motor.tabla.Lecturas[1].Valor == 181;
+  }));
+  consola.TickTimer1();
+  EXPECT_EQ(controles.grilla.Texto(1, 3), "216");
+  EXPECT_EQ(controles.grilla.Texto(2, 1), "60");
+  EXPECT_NE(controles.grilla.Texto(2, 3), "181");
+  // Off show, the grid is left alone.
+  consola.MenuLectura();
+  planta.AgregarAnalogico(0, 5, 217);
+  ASSERT_TRUE(prueba::CorrerHasta([&] {
+    consola.TickTimer1();
+    return motor.tabla.Lecturas[0].Valor == 217;
+  }));
+  EXPECT_EQ(controles.grilla.Texto(1, 3), "216");
+}
+
 TEST_F(Consola, TheTrendFollowsThePointsThroughAModulePanelSave) {
   Ini(Planta());
   Iniciar();

@@ -9,6 +9,7 @@
 #include "tests/support/contar.h"
 #include "tests/support/fakes.h"
 #include "tests/support/pasos_contados.h"
+#include "tests/support/reloj_falso.h"
 #include "tests/support/servidor_libmodbus.h"
 #include "tests/support/sincrono.h"
 #include "tools/simplanta/planta.h"
@@ -49,7 +50,10 @@ struct MotorEnRed {
   }
 
   prueba::RelojPrueba reloj;
-  LineasPravik lineas{reloj};
+  // The gateways' connect deadlines and reconnection pauses run on a clock of their own that the
+  // test moves, a plant's cycle at a time.
+  prueba::RelojFalso relojRed;
+  LineasPravik lineas{relojRed};
   prueba::InterfazFalsa ui;
   prueba::ProcesosFalsos procesos;
   prueba::PasosContados pasos;
@@ -147,18 +151,20 @@ class ContraSimplanta : public ::testing::Test, public MotorEnRed {
     for (int m = 1; m <= kModulos; ++m) n += Valor(linea * kModulos + m - 1) != Esperado(linea, m);
     return n;
   }
-  // One cycle as the plant runs them, a second after the one before: the pauses of a gateway
-  // that is tried again count in the plant's cycles.
+  // One cycle as the plant runs them, a second after the one before: the gateways' pauses
+  // count in the plant's cycles, on their own clock.
   void Ciclo() {
-    if (ultimo_) prueba::CorrerHasta([&] { return std::chrono::steady_clock::now() >= *ultimo_ + 1s; });
-    ultimo_ = std::chrono::steady_clock::now();
+    if (primero_) relojRed.Avanzar(1s);
+    primero_ = true;
+    // A reconnection the second made due is under way before the cycle asks the line.
+    prueba::CorrerPendientes();
     for (int i = 0; i < motor.tabla.NumLecturas; ++i) motor.tabla.Lecturas[i].Valor = 0;
     prueba::CorrerCiclo(motor);
   }
 
   simplanta::Planta planta;
   simplanta::Simulador simulador{planta};
-  std::optional<std::chrono::steady_clock::time_point> ultimo_;
+  bool primero_ = false;
 };
 
 TEST_F(ContraSimplanta, BothKindsOfGatewayReadAndWriteAsASerialLine) {
@@ -208,7 +214,8 @@ TEST_F(ContraSimplanta, AGatewayThatFailsHoldsOnlyItsOwnLine) {
     std::function<void()> empieza, acaba;
     bool fallanSusPuntos;
   } casos[] = {
-      {"refuses", [&] { simulador.Rechazar(0, true); }, [&] { simulador.Rechazar(0, false); }, true},
+      {"refuses", [&] { simulador.Rechazar(0, true); }, [&] { simulador.Rechazar(0, false); },
+       true},
       {"hangs", [&] { simulador.Colgar(0, true); }, [&] { simulador.Colgar(0, false); }, true},
       {"drops the connection in a reply", [&] { simulador.CortarRespuesta(0); }, [] {}, true},
       // The frame never completes; the point's retry reads it.
@@ -272,8 +279,6 @@ TEST(OchoLineas, AllAtOnceLeaveWhatOneAfterTheOtherLeaves) {
   using Tabla = std::vector<std::array<int32_t, 2>>;
   std::array<std::vector<Tabla>, 2> vistos;
   for (int modo = 0; modo < 2; ++modo) {
-    // What the silent slaves still owed is forgotten: both ways start alike.
-    prueba::CorrerHasta([] { return false; }, 350ms);
     for (int i = 0; i < motor.tabla.NumLecturas; ++i) {
       motor.tabla.Lecturas[i].Valor = 0;
       motor.tabla.Lecturas[i].Errores = 0;

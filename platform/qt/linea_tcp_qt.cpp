@@ -50,7 +50,6 @@ LineaTcpQt::~LineaTcpQt() {
 
 bool LineaTcpQt::Abrir(const std::string& ruta, const std::string& config) {
   const auto anterior = direccion_;
-  const bool caida = estado_ == Conexion::Caida;
   Cerrar();
   config_ = LeerConfigSerie(config).value_or(ConfigSerie{});
   errorDireccion_.clear();
@@ -60,10 +59,9 @@ bool LineaTcpQt::Abrir(const std::string& ruta, const std::string& config) {
     return false;
   }
   if (anterior == direccion_) {
-    // A reopen of a gateway that failed keeps its pause: reopening every cycle must not turn
-    // into an attempt every cycle.
-    const Reloj::Instante ahora = reloj_.Ahora();
-    if ((caida || !razon_.empty()) && ahora < proximoIntento_) {
+    // A reopen of a gateway that failed keeps its pause (only a failure sets the next attempt):
+    // reopening every cycle must not turn into an attempt every cycle.
+    if (reloj_.Ahora() < proximoIntento_) {
       estado_ = Conexion::Caida;
       reintento_.Programar(proximoIntento_, [this] { Conectar(); });
       return false;

@@ -47,7 +47,7 @@ TEST_F(Consola, AnExistingSettingsFileWithoutDatabaseKeysKeepsTheServerDefaults)
   EXPECT_EQ(base.almacen.controles.Textdbserver, "sa;kpw912;(local)\\SQLExpress");
   EXPECT_EQ(base.almacen.controles.txtProvider, "SQLNCLI10");
   EXPECT_EQ(Contar("(intento 5 de 5 )"), 1);
-  EXPECT_TRUE(ui.mensajes.empty());  // no box while start-up retries
+  EXPECT_TRUE(ui.mensajes.empty());                     // no box while start-up retries
   EXPECT_EQ(ajustes.Leer("dbprovider"), std::nullopt);  // nothing is written before a save
 }
 
@@ -313,14 +313,17 @@ TEST_F(Consola, TheModuleGridFollowsTheReadingsWhileOnShow) {
   consola.MenuModulo();
   ASSERT_TRUE(controles.Frame5Visible);
   controles.grilla.Fijar(2, 1, "60");  // the operator's own edit of the second row
-  ASSERT_TRUE(prueba::CorrerHasta([&] {
-    consola.TickTimer1();
-    return controles.grilla.Texto(1, 3) == "215";
-  }));
+  // Timer1's ticks until `listo`.
+  auto Ticks = [&](const std::function<bool()>& listo) {
+    return prueba::CorrerHasta([&] {
+      consola.TickTimer1();
+      return listo();
+    });
+  };
+  ASSERT_TRUE(Ticks([&] { return controles.grilla.Texto(1, 3) == "215"; }));
   planta.AgregarAnalogico(0, 5, 216);
   planta.AgregarAnalogico(0, 6, 181);
-  ASSERT_TRUE(prueba::CorrerHasta([&] {
-    consola.TickTimer1();
+  ASSERT_TRUE(Ticks([&] {
     return motor.tabla.Lecturas[0].Valor == 216 && motor.tabla.Lecturas[1].Valor == 181;
   }));
   consola.TickTimer1();
@@ -330,10 +333,7 @@ TEST_F(Consola, TheModuleGridFollowsTheReadingsWhileOnShow) {
   // Off show, the grid is left alone.
   consola.MenuLectura();
   planta.AgregarAnalogico(0, 5, 217);
-  ASSERT_TRUE(prueba::CorrerHasta([&] {
-    consola.TickTimer1();
-    return motor.tabla.Lecturas[0].Valor == 217;
-  }));
+  ASSERT_TRUE(Ticks([&] { return motor.tabla.Lecturas[0].Valor == 217; }));
   EXPECT_EQ(controles.grilla.Texto(1, 3), "216");
 }
 

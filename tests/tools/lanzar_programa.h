@@ -2,9 +2,12 @@
 // For tests only: a built program started with its standard output on a pipe, as a plant's
 // script would read what it prints.
 
+#include <poll.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,23 @@ inline ProgramaLanzado LanzarConSalida(std::vector<std::string> argumentos) {
   }
   p.salida = tubo[0];
   return p;
+}
+
+// What the program printed, up to its `cuantas`-th line, awaited until `espera` has passed.
+inline std::string LineasDe(int salida, int cuantas,
+                            std::chrono::milliseconds espera = std::chrono::seconds(5)) {
+  std::string texto;
+  const auto plazo = std::chrono::steady_clock::now() + espera;
+  while (std::count(texto.begin(), texto.end(), '\n') < cuantas &&
+         std::chrono::steady_clock::now() < plazo) {
+    pollfd p{salida, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char bytes[256];
+    const ssize_t n = read(salida, bytes, sizeof bytes);
+    if (n <= 0) break;
+    texto.append(bytes, static_cast<size_t>(n));
+  }
+  return texto;
 }
 
 }  // namespace zunel::prueba

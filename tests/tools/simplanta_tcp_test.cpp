@@ -539,21 +539,6 @@ TEST(SimplantaOpciones, LinesUpToSevenAndTheirTransports) {
   EXPECT_EQ(planta.Registro(6, 3, kRegistroValor), 12);
 }
 
-// The lines the program prints, up to the one it is asked for, awaited a few seconds.
-std::string Lineas(int fd, int cuantas) {
-  std::string texto;
-  const auto plazo = Reloj::now() + kPlazo;
-  while (std::count(texto.begin(), texto.end(), '\n') < cuantas && Reloj::now() < plazo) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char bytes[256];
-    const ssize_t n = read(fd, bytes, sizeof bytes);
-    if (n <= 0) break;
-    texto.append(bytes, n);
-  }
-  return texto;
-}
-
 // The built program announces a TCP line by the address a master puts in its settings.
 TEST(SimplantaProgramaTcp, PrintsAndServesItsTcpLines) {
   const auto programa = zunel::prueba::LanzarConSalida(
@@ -561,7 +546,7 @@ TEST(SimplantaProgramaTcp, PrintsAndServesItsTcpLines) {
   ASSERT_GT(programa.pid, 0);
   const pid_t pid = programa.pid;
 
-  const std::string salida = Lineas(programa.salida, 3);
+  const std::string salida = zunel::prueba::LineasDe(programa.salida, 3);
   const auto tcp = salida.find("line 2: tcp://127.0.0.1:");
   EXPECT_EQ(salida.rfind("line 0: /dev/", 0), 0u) << salida;
   EXPECT_NE(salida.find("\nline 1: rtu+tcp://127.0.0.1:"), std::string::npos) << salida;

@@ -448,21 +448,6 @@ TEST(SimplantaConfiguracion, RejectsWhatItCannotRead) {
   }
 }
 
-// The first line written to `fd`, awaited a few seconds.
-std::string PrimeraLinea(int fd) {
-  std::string texto;
-  const auto plazo = Reloj::now() + 5s;
-  while (texto.find('\n') == std::string::npos && Reloj::now() < plazo) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char bytes[256];
-    const ssize_t n = read(fd, bytes, sizeof bytes);
-    if (n <= 0) break;
-    texto.append(bytes, n);
-  }
-  return texto;
-}
-
 // The built program, as a benchmark or a demo starts it.
 TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
   zunel::prueba::CarpetaTemporal carpeta;
@@ -475,13 +460,13 @@ TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
                    "fault 0:2:exception:1\n"
                    "single-register 0:3\n");
   const std::string enlace = (carpeta / "com1").string();
-  const auto programa =
-      zunel::prueba::LanzarConSalida({SIMPLANTA_PROGRAMA, "--config", (carpeta / "planta.conf").string(),
-                               "--line0", enlace, "--digital=0:3=1"});
+  const auto programa = zunel::prueba::LanzarConSalida({SIMPLANTA_PROGRAMA, "--config",
+                                                        (carpeta / "planta.conf").string(),
+                                                        "--line0", enlace, "--digital=0:3=1"});
   ASSERT_GT(programa.pid, 0);
   const pid_t pid = programa.pid;
 
-  const std::string salida = PrimeraLinea(programa.salida);
+  const std::string salida = zunel::prueba::LineasDe(programa.salida, 1);
   ASSERT_EQ(salida.rfind("line 0: /dev/", 0), 0u) << salida;
   const std::string ruta = salida.substr(8, salida.find('\n') - 8);
   EXPECT_EQ(std::filesystem::read_symlink(enlace).string(), ruta);
@@ -496,7 +481,7 @@ TEST(SimplantaPrograma, ServesThePlantOfItsConfigFile) {
   }
   // SIGUSR1 replugs line 0: a new device under the same link, announced as at the start.
   kill(pid, SIGUSR1);
-  const std::string otra = PrimeraLinea(programa.salida);
+  const std::string otra = zunel::prueba::LineasDe(programa.salida, 1);
   ASSERT_EQ(otra.rfind("line 0: /dev/", 0), 0u) << otra;
   EXPECT_EQ(std::filesystem::read_symlink(enlace).string(), otra.substr(8, otra.find('\n') - 8));
   {

@@ -34,13 +34,15 @@ class Escritorio : public ::testing::Test {
     entorno.insert("DISPLAY", QString::fromStdString(pantalla.Nombre()));
     entorno.insert("QT_QPA_PLATFORM", "xcb");
     Lanzar(gestor, "openbox", {});
-    // A window mapped before the manager runs is never managed: no state, no iconifying.
+    // A window mapped before the manager runs is never managed: no state, no iconifying. On a
+    // loaded machine the manager may be slow to come, or end at its start: it is started again.
     ASSERT_TRUE(Esperar(
         [&] {
+          if (gestor.state() == QProcess::NotRunning) Lanzar(gestor, "openbox", {});
           return X("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") !=
                  std::string::npos;
         },
-        10s));
+        30s));
     planta.AgregarAnalogico(0, 1, 215);
     ASSERT_TRUE(simulador.Iniciar({{19200, 2ms, ""}, {19200, 2ms, ""}}));
   }
